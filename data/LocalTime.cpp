@@ -1,0 +1,103 @@
+#include "data/LocalTime.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+long UtcOffsetAt(std::int64_t time)
+{
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (localtime_r(&t, &tm) == nullptr)
+        return 0;
+    return tm.tm_gmtoff;
+}
+
+} // namespace
+
+CivilDate CivilFromDays(std::int64_t days)
+{
+    // Days to year/month/day through 400-year eras that start on 1 March.
+    days += 719468;
+    const std::int64_t era = FloorDiv(days, 146097);
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day};
+}
+
+LocalFields ToLocalFields(std::int64_t time)
+{
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (localtime_r(&t, &tm) == nullptr)
+        throw std::invalid_argument("time value out of range: " + std::to_string(time));
+    LocalFields f;
+    f.year = tm.tm_year + 1900;
+    f.month = tm.tm_mon + 1;
+    f.day = tm.tm_mday;
+    f.hour = tm.tm_hour;
+    f.minute = tm.tm_min;
+    f.second = tm.tm_sec;
+    f.weekday = tm.tm_wday;
+    f.isDst = tm.tm_isdst;
+    f.utcOffset = tm.tm_gmtoff;
+    return f;
+}
+
+std::int64_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    // -1 is also 1969-12-31 23:59:59 UTC; the normalised fields tell the two apart.
+    if (t == static_cast<std::time_t>(-1) && !(tm.tm_year == 69 && tm.tm_mon == 11 && tm.tm_mday == 31))
+        throw std::invalid_argument("calendar time cannot be converted");
+    return static_cast<std::int64_t>(t);
+}
+
+std::int64_t CLocalClock::LocalSeconds(std::int64_t time)
+{
+    const std::int64_t slot = FloorDiv(time, 3600);
+    if (slot != m_hourSlot) {
+        m_hourSlot = slot;
+        m_offset = UtcOffsetAt(slot * 3600);
+        m_offsetConstant = UtcOffsetAt(slot * 3600 + 3599) == m_offset;
+    }
+    // An offset change inside the cached hour: ask the runtime for this very second.
+    const long offset = m_offsetConstant ? m_offset : UtcOffsetAt(time);
+    return time + offset;
+}
+
+std::int64_t CLocalClock::LocalMinute(std::int64_t time) { return FloorDiv(LocalSeconds(time), 60); }
+
+CivilDate CLocalClock::LocalDate(std::int64_t time) { return CivilFromDays(FloorDiv(LocalSeconds(time), 86400)); }
+
+int CLocalClock::LocalMinuteOfDay(std::int64_t time)
+{
+    const std::int64_t secs = LocalSeconds(time);
+    return static_cast<int>((secs - FloorDiv(secs, 86400) * 86400) / 60);
+}
+
+} // namespace orvel
