@@ -22,7 +22,9 @@ CReadOnlyFile& CReadOnlyFile::operator=(CReadOnlyFile&& other) noexcept
 bool CReadOnlyFile::Open(const std::string& path)
 {
     Close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO named like a data file must not hang the open; it is
+    // then refused as not a regular file.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return false;
     struct stat st {};

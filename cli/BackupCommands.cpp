@@ -1,0 +1,248 @@
+#include "cli/BackupCommands.h"
+
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/CliError.h"
+#include "cli/TerminalProgress.h"
+#include "data/CBackupMgr.h"
+#include "data/CInstanceDir.h"
+
+namespace orvel::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Options {
+    std::string folder;
+    bool json = false;
+    std::optional<std::string> date;
+    std::optional<int> daylightPass;
+};
+
+Options ParseOptions(const std::vector<std::string>& args, bool allowDate)
+{
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError("option " + a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--json")
+            o.json = true;
+        else if (allowDate && a == "--date")
+            o.date = value();
+        else if (allowDate && a == "--daylight-pass") {
+            const std::string& v = value();
+            try {
+                std::size_t used = 0;
+                o.daylightPass = std::stoi(v, &used);
+                if (used != v.size())
+                    throw std::invalid_argument(v);
+            } catch (const std::exception&) {
+                throw UsageError("--daylight-pass needs a whole number, not '" + v + "'");
+            }
+        } else if (!a.empty() && a[0] == '-')
+            throw UsageError("unknown option " + a);
+        else if (o.folder.empty())
+            o.folder = a;
+        else
+            throw UsageError("unexpected argument " + a);
+    }
+    if (o.folder.empty())
+        throw UsageError("no backup folder given");
+    return o;
+}
+
+// Strict YYYY-MM-DD; anything else is refused rather than guessed.
+CivilDate ParseDate(const std::string& text)
+{
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || !IsValidDate(y, m, d))
+        throw CliError("not a date (YYYY-MM-DD): '" + text + "'");
+    return {y, m, d};
+}
+
+std::string FormatDate(const CivilDate& d)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return text;
+}
+
+std::string FormatTime(std::int64_t time)
+{
+    const LocalFields f = ToLocalFields(time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+    return text;
+}
+
+// Channels 0-based in a mask, as on-screen numbers ("1-4,7").
+std::string FormatChannels(std::uint16_t mask)
+{
+    std::string out;
+    for (int c = 0; c < kChannelCount;) {
+        if (!(mask & (1u << c))) {
+            ++c;
+            continue;
+        }
+        int end = c;
+        while (end + 1 < kChannelCount && (mask & (1u << (end + 1))))
+            ++end;
+        if (!out.empty())
+            out += ',';
+        out += std::to_string(c + 1);
+        if (end > c)
+            out += "-" + std::to_string(end + 1);
+        c = end + 1;
+    }
+    return out.empty() ? "none" : out;
+}
+
+std::string EventText(std::uint8_t flags)
+{
+    const std::string_view label = EventLabel(flags);
+    return label.empty() ? "flags " + std::to_string(flags) : std::string(label);
+}
+
+// Opens the backup, reporting a failure as a CliError.
+class OpenedBackup {
+public:
+    explicit OpenedBackup(const std::string& folder)
+    {
+        std::string error;
+        if (!m_workDir.Create(error))
+            throw CliError(error);
+        m_mgr = std::make_unique<CBackupMgr>(m_workDir.Path());
+        TerminalProgress progress;
+        if (!m_mgr->Open(folder, progress))
+            throw CliError(m_mgr->Error().Message());
+    }
+    CBackupMgr& Mgr() { return *m_mgr; }
+
+private:
+    CInstanceDir m_workDir;   // outlives the manager, which deletes its MinMap file first
+    std::unique_ptr<CBackupMgr> m_mgr;
+};
+
+// Loads a date's day lists and waits for them.
+const CDayLists& LoadDay(CBackupMgr& mgr, const CivilDate& date)
+{
+    mgr.LoadDayLists(date);
+    mgr.WaitDayLists();
+    return mgr.PlaybackDayLists();
+}
+
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+} // namespace
+
+int RunInfo(const std::vector<std::string>& args)
+{
+    const Options o = ParseOptions(args, false);
+    OpenedBackup backup(o.folder);
+    CBackupMgr& mgr = backup.Mgr();
+
+    Json files = Json::array();
+    for (const FileIndexRecord& r : mgr.FileIndex().Records())
+        files.push_back({{"number", r.fileNumber}, {"path", r.path}, {"first_time", r.firstTime}});
+    Json cameras = Json::array();
+    for (int c = 0; c < kChannelCount; ++c)
+        if (mgr.CameraNames().HasName(c))
+            cameras.push_back({{"channel", c}, {"name", mgr.CameraNames().Name(c)}});
+    Json days = Json::array();
+    std::vector<std::pair<CivilDate, std::uint16_t>> dayMasks;
+    for (const CivilDate& date : mgr.MinMapReader().DatesWithData()) {
+        const std::uint16_t mask = LoadDay(mgr, date).ChannelMask();
+        dayMasks.emplace_back(date, mask);
+        Json channels = Json::array();
+        for (int c = 0; c < kChannelCount; ++c)
+            if (mask & (1u << c))
+                channels.push_back(c);
+        days.push_back({{"date", FormatDate(date)}, {"channels", channels}});
+    }
+
+    if (o.json) {
+        Json out;
+        out["folder"] = mgr.Folder();
+        out["files"] = files;
+        out["earliest_time"] = mgr.FileList().EarliestTime();
+        out["cameras"] = cameras;
+        out["days"] = days;
+        std::cout << Dump(out) << '\n';
+        return 0;
+    }
+    std::cout << "Backup folder: " << mgr.Folder() << '\n';
+    std::cout << "Data files: " << mgr.FileIndex().Count() << '\n';
+    for (const FileIndexRecord& r : mgr.FileIndex().Records())
+        std::printf("  #%-4u %s  %s\n", r.fileNumber, FormatTime(r.firstTime).c_str(), r.path.c_str());
+    std::cout << "Cameras: " << mgr.CameraNames().Count() << '\n';
+    for (int c = 0; c < kChannelCount; ++c)
+        if (mgr.CameraNames().HasName(c))
+            std::printf("  CH-%.2d  %s\n", c + 1, mgr.CameraNames().Name(c).c_str());
+    std::cout << "Earliest recording: " << FormatTime(mgr.FileList().EarliestTime()) << '\n';
+    std::cout << "Days with data: " << dayMasks.size() << '\n';
+    for (const auto& [date, mask] : dayMasks)
+        std::printf("  %s  channels %s\n", FormatDate(date).c_str(), FormatChannels(mask).c_str());
+    return 0;
+}
+
+int RunMinutes(const std::vector<std::string>& args)
+{
+    const Options o = ParseOptions(args, true);
+    if (!o.date)
+        throw UsageError("minutes needs --date YYYY-MM-DD");
+    const CivilDate date = ParseDate(*o.date);
+    OpenedBackup backup(o.folder);
+    CBackupMgr& mgr = backup.Mgr();
+    LoadDay(mgr, date);
+    if (o.daylightPass)
+        mgr.BuildMinuteMapDaylight(*o.daylightPass);
+    else
+        mgr.BuildMinuteMap();
+    const CMinuteMap& map = mgr.MinuteMap();
+
+    if (o.json) {
+        Json rows = Json::array();
+        for (int c = 0; c < kChannelCount; ++c) {
+            Json row = Json::array();
+            for (int m = 0; m < CMinuteMap::kMinutesPerDay; ++m)
+                row.push_back(map.At(c, m));
+            rows.push_back(std::move(row));
+        }
+        Json out;
+        out["date"] = FormatDate(date);
+        out["map"] = rows;
+        std::cout << Dump(out) << '\n';
+        return 0;
+    }
+    std::cout << "Minute map of " << FormatDate(date) << (mgr.DateHasData(date) ? "" : " (no data)") << '\n';
+    for (int c = 0; c < kChannelCount; ++c) {
+        std::printf("CH-%.2d ", c + 1);
+        bool any = false;
+        for (int m = 0; m < CMinuteMap::kMinutesPerDay;) {
+            const std::uint8_t flags = map.At(c, m);
+            int end = m;
+            while (end + 1 < CMinuteMap::kMinutesPerDay && map.At(c, end + 1) == flags)
+                ++end;
+            if (flags != 0) {
+                std::printf("%s %02d:%02d-%02d:%02d %s", any ? "," : "", m / 60, m % 60, end / 60, end % 60,
+                            EventText(flags).c_str());
+                any = true;
+            }
+            m = end + 1;
+        }
+        std::printf("%s\n", any ? "" : " -");
+    }
+    return 0;
+}
+
+} // namespace orvel::cli

@@ -1,0 +1,59 @@
+// orvel-backup: the viewer's core on the command line.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/BackupCommands.h"
+#include "cli/CliError.h"
+#include "cli/SimulatorCommands.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: orvel-backup COMMAND ...\n"
+    "  info FOLDER [--json]                 data files, cameras and days with data\n"
+    "  minutes FOLDER --date YYYY-MM-DD [--json] [--daylight-pass N]\n"
+    "                                       per channel and minute, what was recorded\n"
+    "  make-backup SCENARIO OUTDIR          write a backup folder from a scenario file\n"
+    "  demo OUTDIR                          write the demo backup\n";
+
+int Dispatch(const std::string& command, const std::vector<std::string>& args)
+{
+    using namespace orvel::cli;
+    if (command == "info")
+        return RunInfo(args);
+    if (command == "minutes")
+        return RunMinutes(args);
+    if (command == "make-backup")
+        return RunMakeBackup(args);
+    if (command == "demo")
+        return RunDemo(args);
+    if (command == "help" || command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    throw UsageError("unknown command '" + command + "'");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    try {
+        return Dispatch(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const orvel::cli::CliError& e) {
+        std::fprintf(stderr, "orvel-backup: %s\n", e.what());
+        if (e.ExitCode() == 2)
+            std::fputs(kUsage, stderr);
+        return e.ExitCode();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvel-backup: %s\n", e.what());
+        return 1;
+    }
+}
