@@ -10,6 +10,8 @@
 
 namespace orvel {
 
+class CPrivateProfile;
+
 class CCameraNames {
 public:
     static constexpr std::size_t kMaxNameLength = 254;
@@ -25,6 +27,8 @@ public:
     const std::string& Name(int channel) const;
 
 private:
+    void Apply(const CPrivateProfile& ini);
+
     struct CameraName {
         bool present = false;
         std::string name;

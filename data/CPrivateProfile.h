@@ -25,7 +25,7 @@ public:
                           std::size_t bufferSize) const;
 
     // The leading decimal integer of the value (optional sign), 0 when the value
-    // does not start with one, def when the key is missing.
+    // does not start with one, def when the key is missing or its value empty.
     int GetInt(std::string_view section, std::string_view key, int def) const;
 
 private:

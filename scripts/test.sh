@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests through CTest: the unit and program
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer (ORVEL_SANITIZE=0
+# builds them plainly), then a short run of every fuzz target (clang).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+sanitize=${ORVEL_SANITIZE:-1}
+[ "$sanitize" = 0 ] && san=OFF || san=ON
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SANITIZE="$san"
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DORVEL_FUZZ=ON
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure

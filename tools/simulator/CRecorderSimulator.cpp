@@ -1,0 +1,320 @@
+#include "tools/simulator/CRecorderSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "data/ByteReader.h"
+#include "tools/simulator/CBlockBuilder.h"
+#include "tools/simulator/CDataFileWriter.h"
+
+namespace orvel::sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deterministic bytes that depend on the entry, so that no two payloads look alike.
+void FillPayload(std::vector<std::uint8_t>& bytes, std::size_t from, std::uint32_t seed)
+{
+    std::uint32_t x = seed * 2654435761u + 12345u;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        bytes[i] = static_cast<std::uint8_t>(x >> 24);
+    }
+}
+
+// One entry of a stretch, in recording order.
+struct Entry {
+    std::int64_t positionMs = 0;
+    int channel = 0;
+    std::int64_t index = 0;   // running number within the channel and stretch
+};
+
+// Frames of one stretch in time order. Frame k of channel c lies at
+// k * interval + phase(c); the phases stay below the shortest interval, so
+// walking k, then the channels upward, never goes back in time.
+class CFrameCursor {
+public:
+    explicit CFrameCursor(const Stretch& st)
+        : m_start(st.start * 1000),
+          m_lengthMs((st.end - st.start) * 1000),
+          m_milliFps(std::max<std::int64_t>(1, std::llround(st.framesPerSecond * 1000))),
+          m_channels(st.channels)
+    {
+        Advance();
+    }
+
+    bool Done() const { return m_done; }
+    const Entry& Current() const { return m_current; }
+    void Next()
+    {
+        ++m_channel;
+        Advance();
+    }
+
+private:
+    std::int64_t Base(std::int64_t k) const { return k * 1'000'000 / m_milliFps; }
+
+    void Advance()
+    {
+        const std::int64_t minInterval = 1'000'000 / m_milliFps;
+        for (;; m_channel = 0, ++m_k) {
+            if (Base(m_k) >= m_lengthMs) {
+                m_done = true;
+                return;
+            }
+            for (; m_channel < kChannelCount; ++m_channel) {
+                if (!(m_channels & (1u << m_channel)))
+                    continue;
+                const std::int64_t offset = Base(m_k) + minInterval * m_channel / kChannelCount;
+                if (offset >= m_lengthMs)
+                    break;   // later channels have larger phases
+                m_current = Entry{m_start + offset, m_channel, m_k};
+                return;
+            }
+        }
+    }
+
+    std::int64_t m_start;
+    std::int64_t m_lengthMs;
+    std::int64_t m_milliFps;
+    std::uint16_t m_channels;
+    std::int64_t m_k = 0;
+    int m_channel = 0;
+    bool m_done = false;
+    Entry m_current;
+};
+
+// Audio chunks of one stretch: chunk j of channel c at j * 2 s + c * 62 ms;
+// phases below one second give every channel ceil(seconds / 2) chunks.
+class CAudioCursor {
+public:
+    explicit CAudioCursor(const Stretch& st)
+        : m_start(st.start * 1000), m_lengthMs((st.end - st.start) * 1000), m_channels(st.audioChannels)
+    {
+        Advance();
+    }
+
+    bool Done() const { return m_done; }
+    const Entry& Current() const { return m_current; }
+    void Next()
+    {
+        ++m_channel;
+        Advance();
+    }
+
+private:
+    void Advance()
+    {
+        constexpr std::int64_t kInterval = kAudioIntervalSeconds * 1000;
+        for (;; m_channel = 0, ++m_j) {
+            if (m_channels == 0 || m_j * kInterval >= m_lengthMs) {
+                m_done = true;
+                return;
+            }
+            for (; m_channel < kChannelCount; ++m_channel) {
+                if (!(m_channels & (1u << m_channel)))
+                    continue;
+                const std::int64_t offset = m_j * kInterval + 1000 * m_channel / kChannelCount;
+                if (offset >= m_lengthMs)
+                    break;
+                m_current = Entry{m_start + offset, m_channel, m_j};
+                return;
+            }
+        }
+    }
+
+    std::int64_t m_start;
+    std::int64_t m_lengthMs;
+    std::uint16_t m_channels;
+    std::int64_t m_j = 0;
+    int m_channel = 0;
+    bool m_done = false;
+    Entry m_current;
+};
+
+// The recorder's write side: the open block, the open data file and the
+// rule that closes each of them.
+class CRecording {
+public:
+    CRecording(const Scenario& scenario, const fs::path& dir, BackupSummary& summary)
+        : m_scenario(scenario), m_dir(dir), m_summary(summary), m_framePayload(scenario.frameBytes),
+          m_audioPayload(kAudioChunkBytes)
+    {
+        PutU16(m_framePayload.data(), kPlaceholderWidth);
+        PutU16(m_framePayload.data() + 2, kPlaceholderHeight);
+    }
+
+    bool Frame(const Entry& e, std::uint8_t eventFlags, std::string& error)
+    {
+        const std::uint8_t type = e.index % kIntraInterval == 0 ? static_cast<std::uint8_t>(FrameType::OwnIntra)
+                                                                : static_cast<std::uint8_t>(FrameType::OwnInter);
+        FillPayload(m_framePayload, 4, static_cast<std::uint32_t>(e.positionMs * 16 + e.channel));
+        const auto add = [&] {
+            return m_block.AddFrame(e.channel, type, eventFlags, Seconds(e), Millis(e), m_framePayload);
+        };
+        if (!add() && (!CloseBlock(error) || !add()))
+            return Failed(error, "a frame does not fit into an empty block");
+        ++m_summary.frames;
+        return true;
+    }
+
+    bool Audio(const Entry& e, std::string& error)
+    {
+        FillPayload(m_audioPayload, 0, static_cast<std::uint32_t>(e.positionMs * 16 + e.channel) ^ 0xA5A5A5A5u);
+        const auto add = [&] { return m_block.AddAudio(e.channel, Seconds(e), Millis(e), m_audioPayload); };
+        if (!add() && (!CloseBlock(error) || !add()))
+            return Failed(error, "an audio chunk does not fit into an empty block");
+        ++m_summary.audioChunks;
+        return true;
+    }
+
+    // A full block goes into the file; a file with its share of blocks is written.
+    bool CloseBlock(std::string& error)
+    {
+        FlushBlock();
+        return m_usedInFile < m_scenario.blocksPerFile || CloseFile(error);
+    }
+
+    // Also at a stretch's NewFile and at the end, with the last block partial.
+    bool CloseFile(std::string& error)
+    {
+        FlushBlock();
+        if (m_usedInFile == 0)
+            return true;
+        m_file.AddFreeBlocks(m_scenario.freeBlocks);
+        char name[32];
+        std::snprintf(name, sizeof name, "BK%04zu.ddf", m_summary.files.size() + 1);
+        const std::string path = (m_dir / name).string();
+        if (!m_file.Write(path, error))
+            return false;
+        m_summary.files.push_back(path);
+        m_file = CDataFileWriter();
+        m_usedInFile = 0;
+        return true;
+    }
+
+private:
+    static std::int32_t Seconds(const Entry& e) { return static_cast<std::int32_t>(e.positionMs / 1000); }
+    static std::uint16_t Millis(const Entry& e) { return static_cast<std::uint16_t>(e.positionMs % 1000); }
+    void FlushBlock()
+    {
+        if (m_block.IsEmpty())
+            return;
+        m_file.AddBlock(m_block.Finish());
+        ++m_usedInFile;
+        ++m_summary.usedBlocks;
+    }
+
+    static bool Failed(std::string& error, const char* what)
+    {
+        if (error.empty())
+            error = what;
+        return false;
+    }
+
+    const Scenario& m_scenario;
+    fs::path m_dir;
+    BackupSummary& m_summary;
+    CBlockBuilder m_block;
+    CDataFileWriter m_file;
+    int m_usedInFile = 0;
+    std::vector<std::uint8_t> m_framePayload;
+    std::vector<std::uint8_t> m_audioPayload;
+};
+
+bool PrepareFolder(const fs::path& dir, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        error = "cannot create the folder " + dir.string() + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.is_directory() && IsDataFileName(entry.path().filename().string())) {
+            error = dir.string() + " already holds a data file (" + entry.path().filename().string() + ")";
+            return false;
+        }
+    }
+    if (ec) {
+        error = "cannot list " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// Only the keys the scenario gives, in the recorder's CRLF text form.
+bool WriteBackupIni(const Scenario& scenario, const fs::path& dir, std::string& error)
+{
+    std::string text;
+    if (scenario.cameraNumber)
+        text += "[Camera]\r\nNumber=" + std::to_string(*scenario.cameraNumber) + "\r\n";
+    std::string names;
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (!scenario.cameraNames[c])
+            continue;
+        char key[8];
+        std::snprintf(key, sizeof key, "Cam%02d", c);
+        names += std::string(key) + "=" + *scenario.cameraNames[c] + "\r\n";
+    }
+    if (!names.empty())
+        text += (text.empty() ? "" : "\r\n") + std::string("[CamName]\r\n") + names;
+
+    const fs::path path = dir / "Backup.ini";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CRecorderSimulator::MakeBackup(const Scenario& scenario, const std::string& outDir, std::string& error)
+{
+    m_summary = BackupSummary();
+    error.clear();
+    const fs::path dir(outDir);
+    if (!PrepareFolder(dir, error))
+        return false;
+
+    CRecording rec(scenario, dir, m_summary);
+    for (const Stretch& st : scenario.stretches) {
+        if (st.newFile && !rec.CloseFile(error))
+            return false;
+        // Merge the two time-ordered streams; at equal times the frame goes first.
+        CFrameCursor frames(st);
+        CAudioCursor audio(st);
+        while (!frames.Done() || !audio.Done()) {
+            const bool takeFrame =
+                !frames.Done() && (audio.Done() || frames.Current().positionMs <= audio.Current().positionMs);
+            if (takeFrame) {
+                if (!rec.Frame(frames.Current(), st.eventFlags, error))
+                    return false;
+                frames.Next();
+            } else {
+                if (!rec.Audio(audio.Current(), error))
+                    return false;
+                audio.Next();
+            }
+        }
+    }
+    if (!rec.CloseFile(error))
+        return false;
+
+    if (scenario.HasCameraSettings()) {
+        if (!WriteBackupIni(scenario, dir, error))
+            return false;
+        m_summary.wroteBackupIni = true;
+    }
+    return true;
+}
+
+} // namespace orvel::sim
