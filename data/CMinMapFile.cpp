@@ -34,6 +34,9 @@ std::vector<MinMapRecord> CMinMapFile::CondenseDataFile(const std::string& path,
 
     std::array<MinMapRecord, kChannelCount> open{};
     std::array<std::int64_t, kChannelCount> openMinute{};
+    // UTC seconds that surely lie in the open record's minute: most frames
+    // are decided by two comparisons.
+    std::array<std::pair<std::int64_t, std::int64_t>, kChannelCount> sureSpan{};
     for (int c = 0; c < kChannelCount; ++c)
         open[c] = MinMapRecord{0, 0, static_cast<std::uint8_t>(c), 0, driveLetter, fileNumber};
 
@@ -60,30 +63,38 @@ std::vector<MinMapRecord> CMinMapFile::CondenseDataFile(const std::string& path,
             continue;
         }
         for (int i = 0; i < total; ++i) {
-            const FrameEntry e =
-                ParseFrameEntry(std::span<const std::uint8_t, kEntrySize>(tables.data() + i * kEntrySize, kEntrySize));
-            if (e.channel >= kChannelCount)
+            // Only the channel, flags and time of an entry matter here.
+            const std::size_t at = static_cast<std::size_t>(i) * kEntrySize;
+            const std::uint8_t channel = tableReader.U8(at + 1);
+            if (channel >= kChannelCount)
                 continue;
-            if (e.time < 1) {
+            const std::int32_t time = tableReader.S32(at + 4);
+            const std::uint8_t flags = tableReader.U8(at + 3);
+            if (time < 1) {
                 Trace("MakeMinMap", "break");
                 break;
             }
-            if (std::int64_t{e.time} - header.startTime > span) {
+            if (std::int64_t{time} - header.startTime > span) {
                 Trace("MakeMinMap", "data time error break");
                 break;
             }
-            MinMapRecord& rec = open[e.channel];
-            const std::int64_t minute = clock.LocalMinute(e.time);
-            if (rec.time > 0 && openMinute[e.channel] == minute) {
-                rec.eventFlags |= e.eventFlags;
+            MinMapRecord& rec = open[channel];
+            if (rec.time > 0 && time >= sureSpan[channel].first && time <= sureSpan[channel].second) {
+                rec.eventFlags |= flags;
+                continue;
+            }
+            const std::int64_t minute = clock.LocalMinute(time);
+            if (rec.time > 0 && openMinute[channel] == minute) {
+                rec.eventFlags |= flags;
                 continue;
             }
             if (rec.time > 0)
                 records.push_back(rec);
-            rec.time = e.time;
-            rec.eventFlags = e.eventFlags;
+            rec.time = time;
+            rec.eventFlags = flags;
             rec.blockPosition = static_cast<std::uint32_t>(blockStart + kFrameTableOffset + 16u * static_cast<unsigned>(i));
-            openMinute[e.channel] = minute;
+            openMinute[channel] = minute;
+            sureSpan[channel] = clock.SureMinuteSpan(time);
         }
     }
     for (const MinMapRecord& rec : open)

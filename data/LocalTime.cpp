@@ -1,19 +1,12 @@
 #include "data/LocalTime.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace orvel {
 
 namespace {
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 
 long UtcOffsetAt(std::int64_t time)
 {
@@ -77,22 +70,26 @@ std::int64_t MakeLocalTime(int year, int month, int day, int hour, int minute, i
     return static_cast<std::int64_t>(t);
 }
 
-std::int64_t CLocalClock::LocalSeconds(std::int64_t time)
+std::int64_t CLocalClock::LocalSecondsSlow(std::int64_t time)
 {
-    const std::int64_t slot = FloorDiv(time, 3600);
-    if (slot != m_hourSlot) {
-        m_hourSlot = slot;
-        m_offset = UtcOffsetAt(slot * 3600);
-        m_offsetConstant = UtcOffsetAt(slot * 3600 + 3599) == m_offset;
+    const std::int64_t slotStart = FloorDiv(time, 3600) * 3600;
+    if (slotStart != m_slotStart) {
+        m_slotStart = slotStart;
+        m_offset = UtcOffsetAt(slotStart);
+        m_offsetConstant = UtcOffsetAt(slotStart + 3599) == m_offset;
     }
     // An offset change inside the cached hour: ask the runtime for this very second.
-    const long offset = m_offsetConstant ? m_offset : UtcOffsetAt(time);
-    return time + offset;
+    return time + (m_offsetConstant ? m_offset : UtcOffsetAt(time));
 }
 
-std::int64_t CLocalClock::LocalMinute(std::int64_t time) { return FloorDiv(LocalSeconds(time), 60); }
-
-CivilDate CLocalClock::LocalDate(std::int64_t time) { return CivilFromDays(FloorDiv(LocalSeconds(time), 86400)); }
+std::pair<std::int64_t, std::int64_t> CLocalClock::SureMinuteSpan(std::int64_t time)
+{
+    const std::int64_t local = LocalSeconds(time);
+    if (!m_offsetConstant || time < m_slotStart || time >= m_slotStart + 3600)
+        return {time, time};
+    const std::int64_t first = time - (local - FloorDiv(local, 60) * 60);
+    return {std::max(first, m_slotStart), std::min(first + 59, m_slotStart + 3599)};
+}
 
 int CLocalClock::LocalMinuteOfDay(std::int64_t time)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 namespace orvel {
 
@@ -31,6 +32,13 @@ constexpr int DaysInMonth(int year, int month)
 constexpr bool IsValidDate(int year, int month, int day)
 {
     return year >= 1970 && year <= 9999 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+// Division rounding towards minus infinity (times before 1970 stay correct).
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 // Civil date of a count of days since 1970-01-01 (proleptic Gregorian).
@@ -63,16 +71,28 @@ class CLocalClock {
 public:
     // Local minutes since 1970-01-01 00:00 local: two times lie in the same
     // local minute (year, month, day, hour, minute equal) exactly when these agree.
-    std::int64_t LocalMinute(std::int64_t time);
-    CivilDate LocalDate(std::int64_t time);
+    std::int64_t LocalMinute(std::int64_t time) { return FloorDiv(LocalSeconds(time), 60); }
+    CivilDate LocalDate(std::int64_t time) { return CivilFromDays(FloorDiv(LocalSeconds(time), 86400)); }
     int DateKeyOf(std::int64_t time) { return DateKey(LocalDate(time)); }
     int LocalMinuteOfDay(std::int64_t time);   // hour*60 + minute
     bool SameMinute(std::int64_t a, std::int64_t b) { return LocalMinute(a) == LocalMinute(b); }
+    // UTC seconds [first, last] around time that surely share its local
+    // minute: the minute, cut to the hour whose offset is cached. Times
+    // outside may still share it; ask LocalMinute for them.
+    std::pair<std::int64_t, std::int64_t> SureMinuteSpan(std::int64_t time);
 
 private:
-    std::int64_t LocalSeconds(std::int64_t time);
+    // Inline fast path: the scans ask for one time per frame, mostly in the
+    // hour asked for last.
+    std::int64_t LocalSeconds(std::int64_t time)
+    {
+        if (time >= m_slotStart && time < m_slotStart + 3600 && m_offsetConstant)
+            return time + m_offset;
+        return LocalSecondsSlow(time);
+    }
+    std::int64_t LocalSecondsSlow(std::int64_t time);
 
-    std::int64_t m_hourSlot = INT64_MIN;   // UTC hour whose offset is cached
+    std::int64_t m_slotStart = INT64_MIN;   // UTC hour whose offset is cached
     long m_offset = 0;
     bool m_offsetConstant = false;
 };

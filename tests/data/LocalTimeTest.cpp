@@ -43,6 +43,21 @@ TEST(CalendarTest, CivilFromDaysMatchesTheRuntime)
     }
 }
 
+std::int64_t FieldsMinute(std::int64_t t)
+{
+    const LocalFields f = ToLocalFields(t);
+    return ((static_cast<std::int64_t>(f.year) * 13 + f.month) * 32 + f.day) * 1440 + f.hour * 60 + f.minute;
+}
+
+void ExpectSureSpanSharesTheMinute(CLocalClock& clock, std::int64_t t)
+{
+    const auto [first, last] = clock.SureMinuteSpan(t);
+    EXPECT_LE(first, t);
+    EXPECT_GE(last, t);
+    EXPECT_EQ(FieldsMinute(first), FieldsMinute(t)) << t;
+    EXPECT_EQ(FieldsMinute(last), FieldsMinute(t)) << t;
+}
+
 // The clock's cached offsets must agree with localtime_r everywhere,
 // including zones with half-hour offsets and half-hour daylight shifts.
 TEST(LocalClockTest, AgreesWithLocaltimeAroundTheYear)
@@ -64,9 +79,20 @@ TEST(LocalClockTest, AgreesWithLocaltimeAroundTheYear)
             const bool sameFields = f.year == p.year && f.month == p.month && f.day == p.day && f.hour == p.hour &&
                                     f.minute == p.minute;
             EXPECT_EQ(clock.SameMinute(t, previous), sameFields) << zone << " " << t << " " << previous;
+            ExpectSureSpanSharesTheMinute(clock, t);
             previous = t;
         }
     }
+}
+
+// Before 1972 Monrovia kept UTC-0:44:30: local minutes do not start on UTC minutes.
+TEST(LocalClockTest, SureSpansHoldForOffsetsInSeconds)
+{
+    test::ScopedTz tz("Africa/Monrovia");
+    CLocalClock clock;
+    for (std::int64_t t = 31536000; t < 31536000 + 7200; t += 7)
+        ExpectSureSpanSharesTheMinute(clock, t);
+    EXPECT_EQ(ToLocalFields(31536000).utcOffset, -2670);
 }
 
 TEST(LocalClockTest, TheRepeatedHourSharesItsLocalFields)
