@@ -197,8 +197,9 @@ TEST_F(OrvelBackupCliTest, GarbageDataFilesNeverCrashTheProgram)
         std::ofstream(folder / "x.ddf", std::ios::binary) << bytes;
         const RunResult r = RunCli({"info", folder.string(), "--json"}, m_dir);
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.err;
-        if (r.exitCode == 0)
-            EXPECT_NO_THROW(static_cast<void>(nlohmann::json::parse(r.out)));
+        if (r.exitCode == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+        }
     }
 }
 
