@@ -9,6 +9,7 @@
 
 #include "data/CBackupMgr.h"
 #include "data/CInstanceDir.h"
+#include "tests/common/ScopedTz.h"
 #include "tests/common/TempDir.h"
 #include "tools/simulator/CRecorderSimulator.h"
 #include "tools/simulator/CScenario.h"
@@ -176,6 +177,42 @@ Channels=0
     EXPECT_TRUE(feb2004[28]);
     EXPECT_FALSE(feb2004[29]);
     EXPECT_FALSE(feb2004[30]);
+}
+
+TEST_F(CBackupMgrTest, TheRepeatedHourKeepsBothRecordingsApart)
+{
+    test::ScopedTz tz("Europe/Berlin");
+    // 2024-10-27: 02:20-02:40 in daylight time, then 02:30-02:50 again in standard time.
+    MakeBackup(R"(
+[Stretch1]
+Start=2024-10-27T00:20:00Z
+End=2024-10-27T00:40:00Z
+Channels=0
+Event=MOTION
+[Stretch2]
+Start=2024-10-27T01:30:00Z
+End=2024-10-27T01:50:00Z
+Channels=0
+Event=SENSOR
+)",
+               m_dir / "backup");
+    CBackupMgr mgr(m_work.Path());
+    ASSERT_TRUE(mgr.Open((m_dir / "backup").string(), m_progress));
+    ASSERT_EQ(mgr.CurrentDate(), (CivilDate{2024, 10, 27}));
+    EXPECT_EQ(mgr.PlaybackDayLists().Channel(0).size(), 40u);   // 20 minutes on each side
+
+    auto minute = [&](int h, int m) { return mgr.MinuteMap().At(0, h * 60 + m); };
+    mgr.BuildMinuteMap();   // both sides; the later recording wins a shared minute
+    EXPECT_EQ(minute(2, 25), EventFlags::Motion);
+    EXPECT_EQ(minute(2, 35), EventFlags::Sensor);
+    EXPECT_EQ(minute(2, 45), EventFlags::Sensor);
+    mgr.BuildMinuteMapDaylight(0);   // standard time only
+    EXPECT_EQ(minute(2, 25), 0);
+    EXPECT_EQ(minute(2, 35), EventFlags::Sensor);
+    mgr.BuildMinuteMapDaylight(1);   // daylight time only
+    EXPECT_EQ(minute(2, 25), EventFlags::Motion);
+    EXPECT_EQ(minute(2, 35), EventFlags::Motion);
+    EXPECT_EQ(minute(2, 45), 0);
 }
 
 TEST_F(CBackupMgrTest, AFailedOpenClearsTheOpenedBackupAndAnotherOpenRebuilds)
