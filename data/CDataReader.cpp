@@ -1,0 +1,339 @@
+#include "data/CDataReader.h"
+
+#include <algorithm>
+
+#include "data/ByteReader.h"
+#include "data/CBackupMgr.h"
+#include "data/Trace.h"
+
+namespace orvel {
+
+namespace {
+
+const char* PurposeLabel(ReadPurpose purpose)
+{
+    switch (purpose) {
+    case ReadPurpose::Search: return "(DATA) Read File - Search : ";
+    case ReadPurpose::NetSearch: return "(DATA) Read File - Net Search : ";
+    case ReadPurpose::Export: return "(DATA) Read File - Export : ";
+    case ReadPurpose::SmartSearch: return "(DATA) Read File - Smart Search : ";
+    case ReadPurpose::Audio: return "(DATA) Read File - Audio : ";
+    case ReadPurpose::FirstCheck: return "(DATA) Read File - First Check : ";
+    case ReadPurpose::None: break;
+    }
+    return nullptr;
+}
+
+std::uint64_t BlockStart(int block) { return static_cast<std::uint64_t>(block) * kBlockSize; }
+
+bool BlockInRange(int block) { return block >= 0 && block < kMaxBlocksPerFile; }
+
+} // namespace
+
+CDataReader::CDataReader(const CBackupMgr& owner) : m_owner(owner) { m_blockList.reserve(kFrameTableCapacity); }
+
+void CDataReader::OpenByIndex(int position, ReadPurpose purpose)
+{
+    const CFileList& list = m_owner.FileList();
+    if (position < 0 || position >= list.Count())
+        return;
+    const FileListItem& item = list.Item(position);
+    OpenByKey(item.driveLetter, item.fileNumber, purpose);
+}
+
+void CDataReader::OpenByKey(std::uint8_t driveLetter, std::uint16_t fileNumber, ReadPurpose purpose)
+{
+    if (IsOpen() && m_key == FileKey{driveLetter, fileNumber})
+        return;
+    Close();
+    const std::string path = m_owner.FileIndex().PathOf(fileNumber);
+    if (const char* label = PurposeLabel(purpose))
+        Trace("CDataReader", "%s%s", label, path.c_str());
+    m_file.Open(path);
+    m_key = FileKey{driveLetter, fileNumber};
+    m_channelList.clear();
+    m_audio.clear();
+    m_currentBlock = -1;
+}
+
+void CDataReader::Close()
+{
+    m_file.Close();
+    m_key = FileKey{};
+    m_loaded = false;
+    m_primed.fill(false);
+    m_allChannelBlock = false;
+    m_channelList.clear();
+    m_audio.clear();
+}
+
+// A block beyond the end of the file reads as free: every field 0.
+bool CDataReader::ReadHeader(int block, BlockHeader& header) const
+{
+    header = {};
+    std::uint8_t bytes[kBlockHeaderSize];
+    if (!BlockInRange(block) || !m_file.ReadExact(BlockStart(block), bytes))
+        return false;
+    header = ParseBlockHeader(bytes);
+    return true;
+}
+
+bool CDataReader::ReadFooter(int block, BlockFooter& footer) const
+{
+    footer = {};
+    std::uint8_t bytes[kFooterSize];
+    if (!BlockInRange(block) || !m_file.ReadExact(BlockStart(block) + kFooterOffset, bytes))
+        return false;
+    footer = ParseBlockFooter(bytes);
+    return true;
+}
+
+bool CDataReader::ReadFrameTable(int block, int total, std::vector<std::uint8_t>& bytes) const
+{
+    bytes.resize(static_cast<std::size_t>(total) * kEntrySize);
+    return m_file.ReadExact(BlockStart(block) + kFrameTableOffset, bytes);
+}
+
+bool CDataReader::IsBlockValid(int block) const
+{
+    BlockHeader h;
+    return ReadHeader(block, h) && h.inUse == 1;
+}
+
+int CDataReader::LastValidBlock() const
+{
+    for (int b = BlockCountForSize(m_file.Size()) - 1; b >= 0; --b)
+        if (IsBlockValid(b))
+            return b;
+    return -1;
+}
+
+std::pair<std::int32_t, std::int32_t> CDataReader::GetBlockTimes(int block) const
+{
+    BlockHeader h;
+    ReadHeader(block, h);
+    return {h.startTime, h.endTime};
+}
+
+int CDataReader::CountFrames(int block, std::uint16_t channelMask) const
+{
+    BlockFooter f;
+    ReadFooter(block, f);
+    int sum = 0;
+    for (int c = 0; c < kChannelCount; ++c)
+        if (channelMask & (1u << c))
+            sum += f.frameCounts[static_cast<std::size_t>(c)];
+    return sum;
+}
+
+std::uint16_t CDataReader::AudioChannels(int block) const
+{
+    BlockHeader h;
+    BlockFooter f;
+    if (!ReadHeader(block, h) || h.inUse == 0 || !ReadFooter(block, f))
+        return 0;
+    std::uint16_t mask = 0;
+    for (int c = 0; c < kChannelCount; ++c)
+        if (f.audioCounts[static_cast<std::size_t>(c)] != 0)
+            mask = static_cast<std::uint16_t>(mask | (1u << c));
+    return mask;
+}
+
+int CDataReader::LoadBlock(int channel, int block)
+{
+    if (m_listChannel == channel && m_currentBlock == block)
+        return -1;
+    BlockHeader header;
+    ReadHeader(block, header);
+    if (header.inUse == 0) {
+        m_loaded = false;
+        return 0;
+    }
+    m_listChannel = channel;
+    m_currentBlock = block;
+    m_loaded = true;
+    m_blockList.clear();
+    m_frameCount = 0;
+
+    BlockFooter footer;
+    ReadFooter(block, footer);
+    const bool all = channel == kAllChannels;
+    m_allChannelBlock = all;
+    if (!all && (channel < 0 || channel >= kChannelCount))
+        return 0;
+    // Counts beyond the table's capacity mark a damaged footer.
+    if (footer.frameTotal == 0 || footer.frameTotal > kFrameTableCapacity)
+        return 0;
+    if (!all) {
+        const std::uint16_t own = footer.frameCounts[static_cast<std::size_t>(channel)];
+        if (own == 0 || own > kFrameTableCapacity)
+            return 0;
+    }
+    std::vector<std::uint8_t> table;
+    if (!ReadFrameTable(block, footer.frameTotal, table))
+        return 0;
+    int mask = 0;
+    for (int i = 0; i < footer.frameTotal; ++i) {
+        const FrameEntry e = ParseFrameEntry(
+            std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
+        if (!e.IsValid() || (!all && e.channel != channel))
+            continue;
+        m_blockList.push_back(e);
+        mask |= 1 << e.channel;
+    }
+    if (all)
+        std::stable_sort(m_blockList.begin(), m_blockList.end(),
+                         [](const FrameEntry& a, const FrameEntry& b) { return a.PositionMs() < b.PositionMs(); });
+    m_frameCount = static_cast<int>(m_blockList.size());
+    return mask;
+}
+
+void CDataReader::LoadChannel(int channel)
+{
+    // The footer counts size the list; blocks in use come first.
+    std::vector<int> blocks;
+    std::uint16_t sum = 0;
+    for (int b = 0; b < kMaxBlocksPerFile; ++b) {
+        BlockHeader header;
+        ReadHeader(b, header);
+        if (header.inUse == 0)
+            break;
+        BlockFooter footer;
+        ReadFooter(b, footer);
+        if (channel >= 0 && channel < kChannelCount)
+            sum = static_cast<std::uint16_t>(sum + footer.frameCounts[static_cast<std::size_t>(channel)]);
+        blocks.push_back(b);
+    }
+    m_listChannel = channel;
+    m_loaded = true;
+    m_channelList.clear();
+    m_frameCount = 0;
+    if (sum == 0)
+        return;
+    m_allChannelBlock = false;
+    m_channelList.reserve(sum);
+    std::vector<std::uint8_t> table;
+    for (const int b : blocks) {
+        BlockFooter footer;
+        ReadFooter(b, footer);
+        const int total = std::min<int>(footer.frameTotal, kFrameTableCapacity);
+        if (!ReadFrameTable(b, total, table))
+            continue;
+        for (int i = 0; i < total && m_channelList.size() < sum; ++i) {
+            FrameEntry e = ParseFrameEntry(
+                std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
+            if (e.time <= 0 || e.channel != channel)
+                continue;
+            e.offset = static_cast<std::uint32_t>(BlockStart(b) + e.offset);
+            m_channelList.push_back(e);
+        }
+    }
+    m_frameCount = static_cast<int>(m_channelList.size());
+}
+
+void CDataReader::LoadAudio(int channel)
+{
+    m_currentAudio = 0;
+    const int blocks = BlockCountForSize(m_file.Size());
+    const bool all = channel == kAllChannels;
+    int sum = 0;
+    for (int b = 0; b < blocks; ++b) {
+        BlockFooter footer;
+        ReadFooter(b, footer);
+        if (footer.audioTotal > kAudioTableCapacity)
+            continue;   // a damaged footer: its table is not read below either
+        sum += all ? footer.audioTotal
+                   : (channel >= 0 && channel < kChannelCount ? footer.audioCounts[static_cast<std::size_t>(channel)] : 0);
+    }
+    if (sum == 0 || sum > kMaxAudioEntriesPerFile)
+        return;
+    m_audio.clear();
+    m_audio.reserve(static_cast<std::size_t>(sum));
+    std::vector<std::uint8_t> table;
+    for (int b = 0; b < blocks; ++b) {
+        BlockFooter footer;
+        ReadFooter(b, footer);
+        if (footer.audioTotal == 0 || footer.audioTotal > kAudioTableCapacity)
+            continue;
+        table.resize(std::size_t{footer.audioTotal} * kEntrySize);
+        if (!m_file.ReadExact(BlockStart(b) + kAudioTableOffset, table))
+            continue;
+        for (int i = 0; i < footer.audioTotal && m_audio.size() < static_cast<std::size_t>(sum); ++i) {
+            AudioEntry e = ParseAudioEntry(
+                std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
+            if (e.time <= 0 || (!all && e.channel != channel))
+                continue;
+            e.offset = static_cast<std::uint32_t>(BlockStart(b) + e.offset);
+            m_audio.push_back(e);
+        }
+    }
+}
+
+int CDataReader::Count(FrameList list) const
+{
+    return static_cast<int>(list == FrameList::Block ? m_blockList.size() : m_channelList.size());
+}
+
+std::span<const FrameEntry> CDataReader::Frames(FrameList list) const
+{
+    return list == FrameList::Block ? std::span<const FrameEntry>(m_blockList) : std::span<const FrameEntry>(m_channelList);
+}
+
+FrameEntry CDataReader::GetFrame(int index, FrameList list) const
+{
+    const std::span<const FrameEntry> frames = Frames(list);
+    return index >= 0 && static_cast<std::size_t>(index) < frames.size() ? frames[static_cast<std::size_t>(index)]
+                                                                          : FrameEntry{};
+}
+
+AudioEntry CDataReader::GetAudio(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_audio.size() ? m_audio[static_cast<std::size_t>(index)]
+                                                                           : AudioEntry{};
+}
+
+template <typename Entry>
+int CDataReader::Search(std::span<const Entry> list, std::int32_t time, int direction)
+{
+    if (time < 0 || list.empty())
+        return -1;
+    // First entry whose time is not below the searched one.
+    const auto first = std::partition_point(list.begin(), list.end(), [time](const Entry& e) { return e.time < time; });
+    const int at = static_cast<int>(first - list.begin());
+    if (first != list.end() && first->time == time)
+        return at;
+    const int count = static_cast<int>(list.size());
+    if (direction < 0)
+        return at > 0 ? at - 1 : 0;
+    if (direction > 0)
+        return at < count ? at : count - 1;
+    return -1;
+}
+
+int CDataReader::FindFrame(std::int32_t time, int direction, FrameList list) const
+{
+    return Search(Frames(list), time, direction);
+}
+
+void CDataReader::FindAudio(std::int32_t time, int direction)
+{
+    const int found = Search(std::span<const AudioEntry>(m_audio), time, direction);
+    m_currentAudio = found < 0 ? 0 : found;
+}
+
+bool CDataReader::ReadPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const
+{
+    out.resize(size);
+    return size > 0 && m_file.ReadExact(offset, out);
+}
+
+bool CDataReader::ReadAudioPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const
+{
+    if (size > kMaxAudioPayload) {
+        out.clear();
+        return false;
+    }
+    return ReadPayload(offset, size, out);
+}
+
+} // namespace orvel

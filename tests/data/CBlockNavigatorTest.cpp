@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "data/CBackupMgr.h"
+#include "data/CBlockNavigator.h"
+#include "data/CInstanceDir.h"
+#include "tests/common/DataFileMaker.h"
+#include "tests/common/TempDir.h"
+
+namespace orvel {
+namespace {
+
+using test::Frame;
+using test::MakeBlock;
+using test::WriteDataFile;
+
+constexpr std::int32_t kDay = 1709596800;   // 2024-03-05 00:00 UTC (tests run with TZ=UTC)
+constexpr std::int32_t H(int hour, int minute = 0, int second = 0) { return kDay + hour * 3600 + minute * 60 + second; }
+
+using Blocks = std::vector<std::optional<std::vector<std::uint8_t>>>;
+
+// Two frames of one channel.
+std::vector<std::uint8_t> Pair(int channel, std::int32_t first, std::int32_t second)
+{
+    return MakeBlock({{channel, first}, {channel, second}});
+}
+
+class CBlockNavigatorTest : public ::testing::Test {
+protected:
+    void Open(const std::vector<Blocks>& files)
+    {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            WriteDataFile(m_dir / ("f" + std::to_string(i) + ".ddf"), files[i]);
+        std::string error;
+        ASSERT_TRUE(m_work.Create(error, (m_dir / "work").string())) << error;
+        m_mgr = std::make_unique<CBackupMgr>(m_work.Path());
+        NullProgressSink progress;
+        ASSERT_TRUE(m_mgr->Open(m_dir.Str(), progress)) << m_mgr->Error().Message();
+        m_reader = std::make_unique<CDataReader>(*m_mgr);
+        m_nav = std::make_unique<CBlockNavigator>(*m_mgr, m_mgr->PlaybackDayLists());
+        m_state.dayStartMs = std::int64_t{kDay} * 1000;
+        m_state.dayEndMs = (std::int64_t{kDay} + 86399) * 1000 + 999;
+    }
+    // The engine's reader on a file and block, playing at a time.
+    void At(int filePosition, int block, std::int32_t playTime)
+    {
+        m_reader->OpenByIndex(filePosition, ReadPurpose::Search);
+        ASSERT_NE(m_reader->LoadBlock(kAllChannels, block), 0);   // -1: loaded already
+        m_state.playPositionMs = std::int64_t{playTime} * 1000;
+        m_state.currentIndex = 5;
+    }
+    std::pair<int, int> Where() const { return {m_mgr->FileList().FindByKey(m_reader->Key()), m_reader->CurrentBlock()}; }
+
+    test::TempDir m_dir;
+    CInstanceDir m_work;
+    std::unique_ptr<CBackupMgr> m_mgr;
+    std::unique_ptr<CDataReader> m_reader;
+    std::unique_ptr<CBlockNavigator> m_nav;
+    NavigationState m_state;
+};
+
+TEST_F(CBlockNavigatorTest, NextBlockCrossesFromBlock63ToTheNextFile)
+{
+    Blocks first;
+    for (int b = 0; b < 64; ++b)
+        first.push_back(Pair(0, H(1, b), H(1, b, 30)));
+    Open({first, {Pair(0, H(2, 30), H(2, 31)), Pair(0, H(2, 40), H(2, 41))}});
+    At(0, 63, H(1, 63, 30));
+    ASSERT_TRUE(m_nav->NextBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_EQ(Where(), std::make_pair(1, 0));
+    EXPECT_EQ(m_state.currentIndex, 0);
+    EXPECT_EQ(m_reader->GetFrame(0, FrameList::Block).time, H(2, 30));
+    // And back again, to the last block of the earlier file.
+    ASSERT_TRUE(m_nav->PreviousBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_EQ(Where(), std::make_pair(0, 63));
+    EXPECT_EQ(m_state.currentIndex, 1);
+}
+
+TEST_F(CBlockNavigatorTest, ALongGapIsCrossedThroughTheDayLists)
+{
+    // Channel 0 at 08:00 and 20:00 only; channel 1 in between.
+    Open({{Pair(0, H(8), H(8, 59, 50)), Pair(1, H(9, 30), H(10)), Pair(1, H(15), H(15, 1)), Pair(0, H(20), H(20, 0, 40)),
+           Pair(0, H(20, 1), H(20, 2))}});
+    m_mgr->LoadDayLists({2024, 3, 5});
+    m_mgr->WaitDayLists();
+    At(0, 0, H(8, 59, 50));
+    ASSERT_TRUE(m_nav->NextBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_EQ(Where(), std::make_pair(0, 3));
+    EXPECT_EQ(m_state.currentIndex, 0);
+
+    // Channel 1 has no record after 20:00: the move fails and changes nothing.
+    At(0, 3, H(20, 0, 40));
+    EXPECT_FALSE(m_nav->NextBlock(*m_reader, m_state, 1 << 1, kAllChannels));
+    EXPECT_EQ(Where(), std::make_pair(0, 3));
+    EXPECT_EQ(m_state.currentIndex, 5);
+}
+
+TEST_F(CBlockNavigatorTest, PreviousBlockFindsTheLastBlockOfTheEarlierMinute)
+{
+    // Channel 0's 08:00 minute spans blocks 0 and 1; channel 1 at 12:00; channel 0 again at 20:00.
+    Open({{MakeBlock({{0, H(8)}, {2, H(8, 0, 5)}, {0, H(8, 0, 20)}}), MakeBlock({{0, H(8, 0, 30)}, {2, H(8, 0, 40)}, {2, H(8, 0, 50)}}),
+           Pair(1, H(12), H(12, 0, 30)), Pair(0, H(20), H(20, 0, 30))}});
+    m_mgr->LoadDayLists({2024, 3, 5});
+    m_mgr->WaitDayLists();
+    At(0, 3, H(20));   // stepping back from the block's first frame
+    ASSERT_TRUE(m_nav->PreviousBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_EQ(Where(), std::make_pair(0, 1));
+    // The last entry of channel 0 in that block, not the block's last entry.
+    EXPECT_EQ(m_state.currentIndex, 0);
+    EXPECT_EQ(m_reader->GetFrame(m_state.currentIndex, FrameList::Block).time, H(8, 0, 30));
+}
+
+TEST_F(CBlockNavigatorTest, PreviousOfTheFirstBlockFailsAndAudioPresenceReadsTheFooter)
+{
+    sim::CBlockBuilder withAudio;
+    const std::vector<std::uint8_t> chunk(100, 1);
+    const std::uint8_t payload[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(withAudio.AddFrame(0, 32, 16, H(7), 0, payload));
+    ASSERT_TRUE(withAudio.AddFrame(0, 32, 16, H(7, 1), 0, payload));
+    ASSERT_TRUE(withAudio.AddAudio(9, H(7), 0, chunk));
+    Open({{withAudio.Finish(), Pair(0, H(7, 5), H(7, 6))}});
+    At(0, 0, H(7, 0, 30));
+    EXPECT_FALSE(m_nav->PreviousBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_EQ(Where(), std::make_pair(0, 0));
+    EXPECT_EQ(CBlockNavigator::AudioPresence(*m_reader), 1 << 9);
+    ASSERT_TRUE(m_nav->NextBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_EQ(CBlockNavigator::AudioPresence(*m_reader), 0);
+}
+
+} // namespace
+} // namespace orvel
