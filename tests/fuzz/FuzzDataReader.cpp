@@ -1,0 +1,46 @@
+// The data file reader and the block navigation over a data file made from
+// the fuzzer's bytes: every block and channel load, the whole-file loads, the
+// finds and the payload reads.
+
+#include "data/CBlockNavigator.h"
+#include "data/CDataReader.h"
+#include "tests/fuzz/FuzzDataFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace orvel;
+    CBackupMgr mgr(fuzz::WorkPath());
+    if (!fuzz::OpenFuzzedBackup(data, size, mgr))
+        return 0;
+    CDataReader reader(mgr);
+    reader.OpenByIndex(0, ReadPurpose::Search);
+    std::vector<std::uint8_t> payload;
+    for (int block = 0; block < 3; ++block) {
+        for (const int channel : {255, 0, 7, 15}) {
+            if (reader.LoadBlock(channel, block) <= 0)
+                continue;
+            const int found = reader.FindFrame(reader.GetFrame(0, FrameList::Block).time, 1, FrameList::Block);
+            const FrameEntry e = reader.GetFrame(found, FrameList::Block);
+            reader.ReadPayload(block * kBlockSize + e.offset, e.size, payload);
+        }
+    }
+    reader.LoadChannel(3);
+    reader.LoadAudio(255);
+    reader.FindAudio(reader.GetAudio(0).time, -1);
+    const AudioEntry a = reader.GetAudio(reader.CurrentAudio());
+    reader.ReadAudioPayload(a.offset, a.size, payload);
+
+    mgr.LoadDayLists(mgr.CurrentDate());
+    mgr.WaitDayLists();
+    CBlockNavigator nav(mgr, mgr.PlaybackDayLists());
+    NavigationState state;
+    state.dayStartMs = std::int64_t{mgr.CurrentTime()} * 1000;
+    state.dayEndMs = state.dayStartMs + 86400000;
+    state.playPositionMs = state.dayStartMs;
+    if (reader.LoadBlock(255, 0) != 0) {
+        nav.NextBlock(reader, state, 0xFFFF, 255);
+        nav.PreviousBlock(reader, state, 0x00FF, 255);
+    }
+    static_cast<void>(CBlockNavigator::AudioPresence(reader));
+    return 0;
+}
