@@ -6,9 +6,7 @@
 #include <optional>
 
 #include "cli/CliError.h"
-#include "cli/TerminalProgress.h"
-#include "data/CBackupMgr.h"
-#include "data/CInstanceDir.h"
+#include "cli/OpenedBackup.h"
 
 namespace orvel::cli {
 
@@ -111,34 +109,6 @@ std::string EventText(std::uint8_t flags)
 {
     const std::string_view label = EventLabel(flags);
     return label.empty() ? "flags " + std::to_string(flags) : std::string(label);
-}
-
-// Opens the backup, reporting a failure as a CliError.
-class OpenedBackup {
-public:
-    explicit OpenedBackup(const std::string& folder)
-    {
-        std::string error;
-        if (!m_workDir.Create(error))
-            throw CliError(error);
-        m_mgr = std::make_unique<CBackupMgr>(m_workDir.Path());
-        TerminalProgress progress;
-        if (!m_mgr->Open(folder, progress))
-            throw CliError(m_mgr->Error().Message());
-    }
-    CBackupMgr& Mgr() { return *m_mgr; }
-
-private:
-    CInstanceDir m_workDir;   // outlives the manager, which deletes its MinMap file first
-    std::unique_ptr<CBackupMgr> m_mgr;
-};
-
-// Loads a date's day lists and waits for them.
-const CDayLists& LoadDay(CBackupMgr& mgr, const CivilDate& date)
-{
-    mgr.LoadDayLists(date);
-    mgr.WaitDayLists();
-    return mgr.PlaybackDayLists();
 }
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }

@@ -7,7 +7,10 @@
 
 #include "cli/BackupCommands.h"
 #include "cli/CliError.h"
+#include "cli/FramesCommand.h"
 #include "cli/SimulatorCommands.h"
+#include "cli/SnapshotCommand.h"
+#include "cli/VerifyCommand.h"
 
 namespace {
 
@@ -16,8 +19,21 @@ constexpr char kUsage[] =
     "  info FOLDER [--json]                 data files, cameras and days with data\n"
     "  minutes FOLDER --date YYYY-MM-DD [--json] [--daylight-pass N]\n"
     "                                       per channel and minute, what was recorded\n"
+    "  frames FOLDER --channel C --from \"YYYY-MM-DD HH:MM:SS\" --count N --out DIR\n"
+    "                                       decode N frames of channel C (1-16) from that\n"
+    "                                       local time on into DIR as PNG files\n"
+    "  snapshot FOLDER --channel C --at \"YYYY-MM-DD HH:MM:SS\" --format bmp|jpg|jpeg --out PATH\n"
+    "                                       save channel C's picture at that time as the\n"
+    "                                       viewer does (PATH ending in \"default\": named\n"
+    "                                       from the camera and time)\n"
     "  make-backup SCENARIO OUTDIR          write a backup folder from a scenario file\n"
-    "  demo OUTDIR                          write the demo backup\n";
+    "  demo OUTDIR                          write the demo backup\n"
+    "  verify FILE [--mark OUT.png|OUT.bmp] [--key K]\n"
+    "                                       check the watermark of a BMP or JPEG still;\n"
+    "                                       exit 0 intact, 1 altered or unmarked, 2 error\n"
+    "  watermark IN OUT [--quality Q] [--key K]\n"
+    "                                       (test helper) watermark a BMP or JPEG picture\n"
+    "                                       into OUT.bmp or OUT.jpg\n";
 
 int Dispatch(const std::string& command, const std::vector<std::string>& args)
 {
@@ -26,10 +42,18 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args)
         return RunInfo(args);
     if (command == "minutes")
         return RunMinutes(args);
+    if (command == "frames")
+        return RunFrames(args);
+    if (command == "snapshot")
+        return RunSnapshot(args);
     if (command == "make-backup")
         return RunMakeBackup(args);
     if (command == "demo")
         return RunDemo(args);
+    if (command == "verify")
+        return RunVerify(args);
+    if (command == "watermark")
+        return RunWatermark(args);
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return 0;

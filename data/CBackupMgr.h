@@ -14,6 +14,7 @@
 #include "data/CAutoResetEvent.h"
 #include "data/CCameraNames.h"
 #include "data/CDayLists.h"
+#include "data/CDecoderSlot.h"
 #include "data/CFileIndex.h"
 #include "data/CFileList.h"
 #include "data/CMinMapFile.h"
@@ -73,6 +74,10 @@ public:
     void WaitDayLists();
     CAutoResetEvent& LoadEvent() { return m_loadEvent; }
 
+    // Decoder slot 1 (playback) or 2 (search source and export). The slots'
+    // pictures are working buffers, not part of the opened backup's state.
+    CDecoderSlot& DecoderSlot(int slot) const { return slot == 1 ? *m_slot1 : *m_slot2; }
+
     bool DateHasData(const CivilDate& date) const;
     // Flags for days 1..31 of the month; days the month lacks are false.
     std::array<bool, 31> MonthAvailability(int year, int month) const;
@@ -100,6 +105,9 @@ private:
     ViewMode m_viewMode = ViewMode::Browse;
     std::int32_t m_currentTime = 0;
     CivilDate m_currentDate;
+
+    std::unique_ptr<CDecoderSlot> m_slot1 = std::make_unique<CDecoderSlot>(1);
+    std::unique_ptr<CDecoderSlot> m_slot2 = std::make_unique<CDecoderSlot>(2);
 
     std::atomic<bool> m_loadBusy{false};
     std::thread m_loader;

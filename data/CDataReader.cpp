@@ -5,6 +5,7 @@
 #include "data/ByteReader.h"
 #include "data/CBackupMgr.h"
 #include "data/Trace.h"
+#include "decode/BlockRotation.h"
 
 namespace orvel {
 
@@ -334,6 +335,122 @@ bool CDataReader::ReadAudioPayload(std::uint64_t offset, std::uint32_t size, std
         return false;
     }
     return ReadPayload(offset, size, out);
+}
+
+bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputFormat, DecodedPicture& out)
+{
+    out = DecodedPicture{};
+    if (m_decoderSlot != 1 && m_decoderSlot != 2)
+        return false;
+    CDecoderSlot& slot = m_owner.DecoderSlot(m_decoderSlot);
+    const int channel = entry.channel < kChannelCount ? entry.channel : 0;
+    CDecoderSlot::PictureStore& store = slot.Store(channel);
+    const int bytesPerPixel = outputFormat == VideoDecoder::kOutputYuy2 ? 2 : 3;
+
+    // A repeat frame reads nothing: its size field is the width, its offset the height.
+    if (entry.frameType == static_cast<std::uint8_t>(FrameType::Repeat)) {
+        if (!RepeatPictureToOutput(store.repeatPicture, static_cast<int>(entry.size), static_cast<int>(entry.offset),
+                                   outputFormat, slot.RepeatOutput(), out.header))
+            return false;
+        out.pixels = slot.RepeatOutput().data();
+        out.width = static_cast<int>(entry.size);
+        out.height = static_cast<int>(entry.offset);
+        return true;
+    }
+    if (entry.size > kMaxFrameRead)
+        return false;
+    const std::uint64_t at = BlockStart(block) + entry.offset;
+    std::vector<std::uint8_t> payload;
+    if (!ReadPayload(at, entry.size, payload))
+        return false;
+
+    // Block-rotation markers: "BULJ" in the codec field, or sizes above 1000.
+    bool rotated = false;
+    const std::uint8_t type = entry.frameType;
+    if ((type == 1 || type == 2) && payload.size() >= 20 && std::equal(payload.begin() + 16, payload.begin() + 20, "BULJ")) {
+        std::copy_n("MJPG", 4, payload.begin() + 16);
+        rotated = true;
+    } else if (type >= 32 && type <= 34 && payload.size() >= 4) {
+        const ByteReader r(payload);
+        if (r.U16(0) > 1000 && r.U16(2) > 1000) {
+            PutU16(&payload[0], static_cast<std::uint16_t>(r.U16(0) - 1000));
+            PutU16(&payload[2], static_cast<std::uint16_t>(r.U16(2) - 1000));
+            rotated = true;
+        }
+    }
+
+    VideoDecoder& decoder = slot.Decoder();
+    VideoDecoder::References refs;
+    const VideoDecoder::References* use = nullptr;
+    std::vector<std::uint8_t> changeMap;
+    const ByteReader header(payload);
+    switch (type) {
+    case 1: case 8: case 16:
+        break;
+    case 2: {
+        const int lines = FieldPictureLines(header.S32(8));
+        if (lines == 0 || payload.size() < 20 || !std::equal(payload.begin() + 16, payload.begin() + 20, "MJPG"))
+            return false;
+        const std::int64_t bytes = std::int64_t{lines} * header.S32(4);
+        if (bytes <= 0 || bytes > kMaxFrameRead || at < static_cast<std::uint64_t>(bytes / 512))
+            return false;
+        // The change map lies just before the payload: one bit per 8x8 block.
+        if (!ReadPayload(at - static_cast<std::uint64_t>(bytes / 512), static_cast<std::uint32_t>(bytes / 512), changeMap))
+            return false;
+        refs.repeatPicture = store.repeatPicture;
+        refs.changeMap = changeMap;
+        use = &refs;
+        break;
+    }
+    case 32: case 33: case 34:
+        refs.planes = &store.planes;
+        use = &refs;
+        break;
+    default:
+        return true;   // a type no decoder knows shows nothing
+    }
+    const std::uint8_t* pixels = nullptr;
+    if (!decoder.DecodeFrame(type, payload, outputFormat, pixels, out.header, use))
+        return false;
+    out.width = out.header.biWidth;
+    out.height = out.header.biHeight < 0 ? -out.header.biHeight : out.header.biHeight;
+    out.pixels = pixels;
+
+    // A field-packed key frame becomes the channel's repeat picture.
+    if (type == 1) {
+        const int lines = FieldPictureLines(header.S32(8));
+        const std::span<const std::uint8_t> planar = decoder.LumaCopy();
+        const std::size_t bytes = static_cast<std::size_t>(header.S32(4)) * static_cast<std::size_t>(lines) * 9 / 8;
+        if (lines != 0 && bytes <= planar.size() && bytes <= store.repeatPicture.size())
+            std::copy_n(planar.begin(), bytes, store.repeatPicture.begin());
+    }
+    if (rotated) {
+        const std::size_t bytes = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) *
+                                  static_cast<std::size_t>(bytesPerPixel);
+        std::vector<std::uint8_t>& turned = slot.RotatedPicture();
+        turned.assign(pixels, pixels + bytes);
+        RotateTiles180(turned, out.width, out.height, bytesPerPixel);
+        out.pixels = turned.data();
+    }
+    return true;
+}
+
+int CDataReader::PrimeChannel(int index, FrameList list)
+{
+    const std::span<const FrameEntry> frames = Frames(list);
+    if (index < 0 || static_cast<std::size_t>(index) >= frames.size())
+        return 0;
+    const std::uint8_t channel = frames[static_cast<std::size_t>(index)].channel;
+    for (int i = index; i >= 0; --i) {
+        const FrameEntry& e = frames[static_cast<std::size_t>(i)];
+        if (e.channel != channel || (e.frameType != 1 && e.frameType != 32 && e.frameType != 34))
+            continue;
+        DecodedPicture ignored;
+        DecodeEntry(list == FrameList::Block ? m_currentBlock : 0, e, VideoDecoder::kOutputYuy2, ignored);
+        SetPrimed(channel);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace orvel

@@ -10,6 +10,7 @@
 
 #include "data/BackupTypes.h"
 #include "data/CReadOnlyFile.h"
+#include "decode/BitmapInfoHeader.h"
 
 namespace orvel {
 
@@ -21,6 +22,16 @@ enum class ReadPurpose { None = 0, Search = 1, NetSearch = 2, Export = 3, SmartS
 // Which frame list an index refers to.
 enum class FrameList { Block, Channel };
 
+// A decoded picture: it lives in the decoder slot's buffers until the slot's
+// next decode.
+struct DecodedPicture {
+    const std::uint8_t* pixels = nullptr;   // nullptr for a frame type that shows nothing
+    int width = 0;
+    int height = 0;
+    BitmapInfoHeader header;
+};
+
+inline constexpr std::uint32_t kMaxFrameRead = 376'320;   // the largest payload a decode reads
 inline constexpr std::uint32_t kMaxAudioPayload = 9744;   // the audio decoder's input buffer
 inline constexpr int kMaxAudioEntriesPerFile = 8192;
 
@@ -82,6 +93,15 @@ public:
     bool ReadAudioPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const;
     // Reads a frame payload at an absolute offset.
     bool ReadPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const;
+
+    // Decodes a frame entry through the reader's decoder slot. block is the
+    // offset base (0 for entries of the channel list, whose offsets are
+    // absolute). outputFormat 1 = YUY2, 2 = 24-bit bottom-up.
+    bool DecodeEntry(int block, const FrameEntry& entry, int outputFormat, DecodedPicture& out);
+    // Decodes the last key frame (type 1, 32 or 34) of the channel of entry
+    // index at or before it in the list, so that the frames after it decode.
+    // 1 when one was found, else 0.
+    int PrimeChannel(int index, FrameList list);
 
     void SetDecoderSlot(int slot) { m_decoderSlot = slot; }
     int DecoderSlot() const { return m_decoderSlot; }

@@ -10,6 +10,10 @@ packages=(
   clang libclang-rt-14-dev          # libFuzzer targets
   tzdata                            # time-zone rules used by the tests
   python3
+  libjpeg62-turbo-dev libssl-dev libpng-dev   # JPEG stills, MD5, marked PNGs
+  libjpeg-turbo-progs python3-pil              # djpeg and Pillow read our stills in tests
+  libavcodec-dev libavutil-dev                 # MP42 and MJPG frames (decoders; encoders in the simulator)
+  qt6-base-dev fonts-liberation                # snapshot text: QtGui's QPainter, "Arial" as Liberation Sans
 )
 
 missing=()

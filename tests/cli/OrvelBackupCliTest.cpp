@@ -6,13 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <ctime>
 #include <random>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include "data/BackupTypes.h"
+#include "decode/VideoPixel.h"
 #include "tests/common/TempDir.h"
+#include "tools/simulator/CTestPicture.h"
 
 extern char** environ;
 
@@ -200,6 +208,227 @@ TEST_F(OrvelBackupCliTest, GarbageDataFilesNeverCrashTheProgram)
         if (r.exitCode == 0) {
             EXPECT_TRUE(nlohmann::json::accept(r.out)) << r.out;
         }
+        const RunResult frames = RunCli({"frames", folder.string(), "--channel", "1", "--from", "2024-01-01 00:00:00",
+                                         "--count", "5", "--out", (m_dir / "garbage-frames").string()},
+                                        m_dir);
+        EXPECT_TRUE(frames.exitCode == 0 || frames.exitCode == 1) << frames.err;
+    }
+}
+
+// A PNG read back with libpng: width, height and RGB rows top first.
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+bool ReadPng(const fs::path& path, Png& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+// PSNR of a PNG against the simulator's source picture as the viewer shows it.
+double PsnrToSource(const Png& png, const sim::PlanarPicture& p)
+{
+    const int d = ChromaDivisor(p.chromaFormat);
+    double sum = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::size_t c = static_cast<std::size_t>(y / d) * p.ChromaWidth() + x / d;
+            std::uint8_t bgr[3];
+            video::YuvToRgb(p.luma[static_cast<std::size_t>(y) * p.width + x], p.chroma1[c], p.chroma2[c], bgr);
+            const std::uint8_t* px = &png.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3];
+            for (int i = 0; i < 3; ++i) {
+                const double diff = double(px[i]) - bgr[2 - i];
+                sum += diff * diff;
+            }
+        }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * 3.0 * p.width * p.height / sum);
+}
+
+// frames: every codec path from a time inside a run of delta frames, named by
+// the recorded time, the size of the picture, close to the source.
+TEST_F(OrvelBackupCliTest, FramesWritesOnePngPerFrameNamedByItsTime)
+{
+    std::ofstream(m_dir / "codecs.ini") << "[Stretch1]\nStart=2024-03-05 09:00:00\nDuration=6\nChannels=0\nRate=2\n"
+                                           "Codec=mp42\n"
+                                           "[Stretch2]\nStart=2024-03-05 09:00:10\nDuration=6\nChannels=1\nRate=2\n"
+                                           "Codec=field\nPictureSize=640x480\nFrameKinds=IPR\n"
+                                           "[Stretch3]\nStart=2024-03-05 09:00:20\nDuration=6\nChannels=2\nRate=2\n"
+                                           "Codec=mjpg\nRotated=1\nPictureSize=360x240\nFrameKinds=IP\n";
+    const std::string codecs = (m_dir / "codecs").string();
+    const RunResult made = RunCli({"make-backup", (m_dir / "codecs.ini").string(), codecs}, m_dir);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    constexpr std::int64_t kNine = 1709629200;   // 2024-03-05 09:00:00 UTC
+    struct Case {
+        const char* name;
+        std::string folder;
+        int channel;               // 1-based, as given
+        const char* from;
+        int count;
+        std::vector<int> ms;       // recorded times of the frames written, from 09:00:00 (own: from 08:00:00)
+        std::vector<int> types;
+        int width, height;
+        std::uint8_t chromaFormat;
+        bool field;
+    };
+    const Case cases[] = {
+        {"own inter frames", Backup(), 2, "2024-03-05 08:00:03", 3, {3031, 3531, 4031}, {33, 33, 33}, 352, 240, 9, false},
+        {"mp42 delta frames", codecs, 1, "2024-03-05 09:00:02", 3, {2000, 2500, 3000}, {8, 8, 8}, 352, 240, 9, false},
+        {"field, change and repeat", codecs, 2, "2024-03-05 09:00:10", 3, {10031, 10531, 11031}, {1, 2, 4}, 640, 480, 0, true},
+        {"rotated mjpg, to the end", codecs, 3, "2024-03-05 09:00:24", 9, {24062, 24562, 25062, 25562}, {1, 16, 1, 16},
+         360, 240, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = m_dir / ("frames-" + std::to_string(&c - cases));
+        const RunResult r = RunCli({"frames", c.folder, "--channel", std::to_string(c.channel), "--from", c.from,
+                                    "--count", std::to_string(c.count), "--out", out.string()},
+                                   m_dir);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const bool short_ = c.ms.size() < std::size_t(c.count);
+        EXPECT_EQ(r.err.find("the backup ends after 4 frames") != std::string::npos, short_) << r.err;
+        std::istringstream lines(r.out);
+        const std::int64_t base = c.folder == Backup() ? kNine - 3600 : kNine;
+        std::size_t files = 0;
+        for (std::size_t i = 0; i < c.ms.size(); ++i) {
+            const std::int64_t ms = base * 1000 + c.ms[i];
+            const std::time_t t = static_cast<std::time_t>(ms / 1000);
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            char stem[32];
+            std::strftime(stem, sizeof stem, "%Y%m%d-%H%M%S", &tm);
+            const std::string name = std::string(stem) + "-" + (ms % 1000 < 100 ? ms % 1000 < 10 ? "00" : "0" : "") +
+                                     std::to_string(ms % 1000) + ".png";
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            EXPECT_NE(line.find("type " + std::to_string(c.types[i]) + " "), std::string::npos) << line;
+            EXPECT_NE(line.find(std::to_string(c.width) + "x" + std::to_string(c.height) + "  " + name), std::string::npos)
+                << line;
+            Png png;
+            ASSERT_TRUE(ReadPng(out / name, png)) << name;
+            EXPECT_EQ(png.width, c.width);
+            EXPECT_EQ(png.height, c.height);
+            sim::CTestPicture maker(c.width, c.height, c.chromaFormat);
+            sim::PlanarPicture source = maker.Render(c.channel - 1, c.types[i] == 4 ? ms - 1000 : ms);
+            if (c.field)   // the two rows the packing has no room for show black
+                std::fill(source.luma.end() - 2 * c.width, source.luma.end(), 0);
+            EXPECT_GT(PsnrToSource(png, source), 30.0) << name;
+            ++files;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), std::ptrdiff_t(files));
+    }
+}
+
+TEST_F(OrvelBackupCliTest, FramesRefusesBadInputWithOneLine)
+{
+    // A copy whose first frame (channel 1's key frame) lost its picture size.
+    const fs::path damaged = m_dir / "damaged";
+    fs::create_directories(damaged);
+    for (const auto& f : fs::directory_iterator(Backup()))
+        fs::copy_file(f.path(), damaged / f.path().filename());
+    {
+        std::fstream data(damaged / "BK0001.ddf", std::ios::in | std::ios::out | std::ios::binary);
+        std::array<std::uint8_t, kEntrySize> entry{};
+        data.seekg(kFrameTableOffset);
+        data.read(reinterpret_cast<char*>(entry.data()), kEntrySize);
+        const FrameEntry e = ParseFrameEntry(entry);
+        ASSERT_EQ(e.channel, 0);
+        data.seekp(e.offset);
+        data.write("\0\0\0\0", 4);
+        ASSERT_TRUE(data.flush());
+    }
+    const std::string out = (m_dir / "out").string();
+    const auto frames = [&](const std::string& folder, const std::string& channel, const std::string& from,
+                            const std::string& count) {
+        return std::vector<std::string>{"frames", folder, "--channel", channel, "--from", from, "--count", count, "--out", out};
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"frames", Backup()}, 2, "needs --channel, --from, --count and --out"},
+        {frames(Backup(), "17", "2024-03-05 08:00:00", "1"), 2, "--channel needs a number from 1 to 16"},
+        {frames(Backup(), "1", "2024-03-05 08:00:00", "0"), 2, "--count needs a number"},
+        {frames(Backup(), "1", "2024-03-05 8:00", "1"), 1, "not a time"},
+        {frames(Backup(), "1", "2024-02-30 08:00:00", "1"), 1, "not a time"},
+        {frames(Backup(), "10", "2024-03-05 08:00:00", "1"), 1, "no recording of CH-10"},
+        {frames(Backup(), "1", "2030-01-01 00:00:00", "1"), 1, "no recording of CH-01"},
+        {frames(Backup(), "1", "2024-03-05 08:02:59", "1"), 0, ""},
+        {frames(damaged.string(), "1", "2024-03-05 08:00:00", "3"), 1, "cannot decode the frame of CH-01 at 2024-03-05 08:00:00.000 (type 32)"},
+        {frames((m_dir / "missing").string(), "1", "2024-03-05 08:00:00", "1"), 1, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunCli(c.args, m_dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << " " << r.err;
+        if (c.exitCode == 0)
+            continue;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("orvel-backup: ", 0), 0u) << r.err;
+    }
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(OrvelBackupCliTest, SnapshotSavesAStillThatVerifies)
+{
+    // JPEG, a given path: the coefficient watermark verifies intact.
+    const std::string jpeg = (m_dir / "door.jpg").string();
+    const RunResult saved =
+        RunCli({"snapshot", Backup(), "--channel", "2", "--at", "2024-03-05 08:01:00", "--format", "jpg", "--out", jpeg},
+               m_dir);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.out.find("CH-02  2024-03-05 08:01:00"), std::string::npos) << saved.out;
+    const RunResult verified = RunCli({"verify", jpeg}, m_dir);
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("verdict: INTACT"), std::string::npos) << verified.out;
+
+    // BMP, "default": the name comes from the camera and the frame's time.
+    fs::create_directories(m_dir / "stills");
+    const RunResult bmp = RunCli({"snapshot", Backup(), "--channel", "2", "--at", "2024-03-05 08:01:00", "--format",
+                                  "bmp", "--out", (m_dir / "stills" / "default").string()},
+                                 m_dir);
+    ASSERT_EQ(bmp.exitCode, 0) << bmp.err;
+    // The frame lies 31 ms into the second: two millisecond characters "03".
+    const fs::path expected = m_dir / "stills" / "Door_2024-03-05_08-01-00.03.bmp";
+    ASSERT_TRUE(fs::exists(expected)) << bmp.out;
+    const std::string bytes = Slurp(expected);
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(fs::file_size(expected), 54u + 352u * 240u * 3u);
+    const RunResult check = RunCli({"verify", expected.string()}, m_dir);
+    EXPECT_TRUE(check.exitCode == 0 || check.exitCode == 1) << check.err;   // flat black label boxes cannot hold the mark
+    EXPECT_NE(check.out.find("matching blocks:"), std::string::npos) << check.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"snapshot", Backup(), "--channel", "2", "--at", "2024-03-05 08:01:00", "--format", "gif", "--out", jpeg}, 2, "--format"},
+        {{"snapshot", Backup(), "--channel", "17", "--at", "2024-03-05 08:01:00", "--format", "bmp", "--out", jpeg}, 2, "--channel"},
+        {{"snapshot", Backup(), "--channel", "2", "--at", "2024-13-05 08:01:00", "--format", "bmp", "--out", jpeg}, 1, "not a time"},
+        {{"snapshot", Backup(), "--channel", "9", "--at", "2024-03-05 08:01:00", "--format", "bmp", "--out", jpeg}, 1, "no recording"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunCli(c.args, m_dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
 

@@ -1,6 +1,9 @@
 // The data file reader and the block navigation over a data file made from
 // the fuzzer's bytes: every block and channel load, the whole-file loads, the
-// finds and the payload reads.
+// finds, the payload reads and the decodes of a few entries of each block
+// (every frame type, through libavcodec too), kept few so that inputs stay fast.
+
+#include <algorithm>
 
 #include "data/CBlockNavigator.h"
 #include "data/CDataReader.h"
@@ -14,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     CDataReader reader(mgr);
     reader.OpenByIndex(0, ReadPurpose::Search);
+    reader.SetDecoderSlot(1);
     std::vector<std::uint8_t> payload;
     for (int block = 0; block < 3; ++block) {
         for (const int channel : {255, 0, 7, 15}) {
@@ -22,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int found = reader.FindFrame(reader.GetFrame(0, FrameList::Block).time, 1, FrameList::Block);
             const FrameEntry e = reader.GetFrame(found, FrameList::Block);
             reader.ReadPayload(block * kBlockSize + e.offset, e.size, payload);
+            if (channel != kAllChannels)
+                continue;
+            const int count = std::min(reader.FrameCount(), 6);
+            for (int i = 0; i < count; ++i) {
+                DecodedPicture picture;
+                reader.DecodeEntry(block, reader.GetFrame(i, FrameList::Block), 1 + i % 2, picture);
+            }
+            reader.PrimeChannel(reader.FrameCount() - 1, FrameList::Block);
         }
     }
     reader.LoadChannel(3);

@@ -17,6 +17,11 @@
 #include "data/CPrivateProfile.h"
 #include "data/CReadOnlyFile.h"
 #include "data/LocalTime.h"
+#include "decode/FrameCodec.h"
+#include "decode/FrameCodecTables.h"
+#include "decode/VideoCodecInterface.h"
+#include "tests/tools/FrameTestSupport.h"
+#include "tools/simulator/CTestPicture.h"
 #include "tests/common/TempDir.h"
 
 namespace orvel::sim {
@@ -27,6 +32,25 @@ namespace fs = std::filesystem;
 struct ReadFrame {
     FrameEntry entry;
     int file = 0;
+    // Payload header: width and height as stored (own codec: + 1000 when
+    // block-rotated; repeats: the entry's size and offset), and of the own
+    // codec its format, kind, quality; of the others the FourCC.
+    int width = 0;
+    int height = 0;
+    int chromaFormat = 0;
+    int kind = 0;
+    int quality = 0;
+    std::uint32_t fourcc = 0;
+};
+
+// What decides whether a block was closed early: judged once the next block's
+// first payload is known.
+struct BlockFill {
+    std::string where;
+    int frameTotal = 0;
+    int audioTotal = 0;
+    std::uint32_t payloadEnd = 0;
+    std::uint32_t firstPayload = 0;   // size of the payload at the block's start
 };
 
 // A backup read back through the viewer's own record parsers, with every
@@ -37,14 +61,15 @@ struct ReadBack {
     std::vector<std::uint64_t> fileSizes;
     std::vector<int> usedBlocks;       // per file
     std::vector<int> freeBlocks;       // per file, all after the used ones
+    std::vector<BlockFill> blocks;
     // Why full blocks were closed.
     int frameTableFull = 0;
     int audioTableFull = 0;
     int payloadAreaFull = 0;
 };
 
-void CheckBlock(const std::vector<std::uint8_t>& block, const std::string& where, std::uint32_t nextEntryBytes,
-                bool lastOfFile, int fileIndex, ReadBack& out)
+void CheckBlock(const std::vector<std::uint8_t>& block, const std::string& where, int fileIndex, ReadBack& out,
+                BlockFill& fill)
 {
     const BlockHeader h = ParseBlockHeader(std::span<const std::uint8_t, kBlockHeaderSize>(block.data(), kBlockHeaderSize));
     const BlockFooter f = ParseBlockFooter(std::span<const std::uint8_t, kFooterSize>(block.data() + kFooterOffset, kFooterSize));
@@ -54,23 +79,40 @@ void CheckBlock(const std::vector<std::uint8_t>& block, const std::string& where
 
     std::array<int, kChannelCount> frameCounts{};
     std::array<int, kChannelCount> audioCounts{};
-    std::uint32_t payloadEnd = kBlockHeaderSize;
+    fill = BlockFill{where, f.frameTotal, f.audioTotal, kBlockHeaderSize, 0};
     const auto checkPayload = [&](std::uint32_t offset, std::uint32_t size) {
         EXPECT_GE(offset, kBlockHeaderSize) << where;
         EXPECT_LE(std::uint64_t{offset} + size, kFrameTableOffset) << where;
-        payloadEnd = std::max(payloadEnd, offset + size);
+        EXPECT_LT(size, kMaxFramePayload) << where;
+        fill.payloadEnd = std::max(fill.payloadEnd, offset + size);
+        if (offset == kBlockHeaderSize)
+            fill.firstPayload = size;
     };
     for (int i = 0; i < f.frameTotal; ++i) {
         const FrameEntry e = ParseFrameEntry(std::span<const std::uint8_t, kEntrySize>(
             block.data() + kFrameTableOffset + kEntrySize * i, kEntrySize));
         ASSERT_TRUE(e.IsValid()) << where << " frame " << i;
         EXPECT_TRUE(e.time >= h.startTime && e.time <= h.endTime) << where << " frame " << i;
-        checkPayload(e.offset, e.size);
-        const ByteReader payload(std::span<const std::uint8_t>(block.data() + e.offset, e.size));
-        EXPECT_EQ(payload.U16(0), 352) << where << " frame " << i;
-        EXPECT_EQ(payload.U16(2), 240) << where << " frame " << i;
         ++frameCounts[e.channel];
-        out.frames.push_back({e, fileIndex});
+        if (e.frameType == 4) {   // a repeat stores no payload
+            out.frames.push_back({e, fileIndex, static_cast<int>(e.size), static_cast<int>(e.offset), 0, 0, 0, 0});
+            continue;
+        }
+        const bool codec = e.frameType <= 16;
+        ASSERT_GE(e.size, codec ? 44u : kFrameCodecHeaderBytes) << where << " frame " << i;
+        const ByteReader payload(std::span<const std::uint8_t>(block.data() + e.offset, e.size));
+        if (!codec) {
+            checkPayload(e.offset, e.size);
+            out.frames.push_back({e, fileIndex, payload.U16(0), payload.U16(2), payload.U8(4), payload.U8(5), payload.U8(6), 0});
+            continue;
+        }
+        const int width = payload.S32(4);
+        const int height = payload.S32(8);
+        // A change map of one bit per 8x8 block of the unpacked picture precedes a type 2 payload.
+        const std::uint32_t map = e.frameType == 2 ? static_cast<std::uint32_t>(width * (height == 272 ? 480 : 240) / 512) : 0;
+        ASSERT_GE(e.offset, map) << where << " frame " << i;
+        checkPayload(e.offset - map, e.size + map);
+        out.frames.push_back({e, fileIndex, width, height, 0, 0, 0, payload.U32(16)});
     }
     for (int i = 0; i < f.audioTotal; ++i) {
         const AudioEntry e = ParseAudioEntry(std::span<const std::uint8_t, kEntrySize>(
@@ -86,18 +128,20 @@ void CheckBlock(const std::vector<std::uint8_t>& block, const std::string& where
         EXPECT_EQ(f.frameCounts[c], frameCounts[c]) << where << " channel " << c;
         EXPECT_EQ(f.audioCounts[c], audioCounts[c]) << where << " channel " << c;
     }
+}
 
-    // Only the last block of a file may close before it is full: at a NewFile stretch or the end.
-    if (lastOfFile)
-        return;
-    if (f.frameTotal == kFrameTableCapacity)
+// Only the last block of a file may close before it is full (at a NewFile
+// stretch or the end): every other one had no room for the next payload.
+void JudgeFill(const BlockFill& block, const BlockFill& next, ReadBack& out)
+{
+    if (block.frameTotal == kFrameTableCapacity)
         ++out.frameTableFull;
-    else if (f.audioTotal == kAudioTableCapacity)
+    else if (block.audioTotal == kAudioTableCapacity)
         ++out.audioTableFull;
-    else if (kFrameTableOffset - payloadEnd < nextEntryBytes)
+    else if (kFrameTableOffset - block.payloadEnd < next.firstPayload)
         ++out.payloadAreaFull;
     else
-        ADD_FAILURE() << where << " was closed before it was full";
+        ADD_FAILURE() << block.where << " was closed before it was full";
 }
 
 std::uint32_t InUseWord(const CReadOnlyFile& file, int block)
@@ -106,7 +150,7 @@ std::uint32_t InUseWord(const CReadOnlyFile& file, int block)
     return file.ReadExact(block * kBlockSize, word) ? ByteReader(word).U32(0) : 0;
 }
 
-ReadBack ReadBackup(const fs::path& dir, std::uint32_t frameBytes)
+ReadBack ReadBackup(const fs::path& dir)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -134,8 +178,11 @@ ReadBack ReadBackup(const fs::path& dir, std::uint32_t frameBytes)
                 continue;
             }
             EXPECT_EQ(free, 0) << where << ": a used block after a free one";
-            const bool lastOfFile = b + 1 == blocks || InUseWord(file, b + 1) == 0;
-            CheckBlock(block, where, std::max(frameBytes, kAudioChunkBytes), lastOfFile, fi, out);
+            BlockFill fill;
+            CheckBlock(block, where, fi, out, fill);
+            if (used > 0)
+                JudgeFill(out.blocks.back(), fill, out);
+            out.blocks.push_back(fill);
             ++used;
         }
         out.usedBlocks.push_back(used);
@@ -186,8 +233,9 @@ void ExpectFiles(const Scenario& s, const ReadBack& r, const BackupSummary& sum)
 }
 
 // Every stretch holds rate x duration frames per channel and one audio chunk per
-// 2 s per audio channel, with the stretch's event flags and an intra frame first
-// and on every 10th frame of a channel.
+// 2 s per audio channel, with the stretch's event flags, frame kinds (by
+// default an intra frame first and on every 10th frame of a channel) and
+// picture headers.
 void ExpectStretchContents(const Scenario& s, const ReadBack& r)
 {
     for (std::size_t si = 0; si < s.stretches.size(); ++si) {
@@ -200,9 +248,45 @@ void ExpectStretchContents(const Scenario& s, const ReadBack& r)
                 continue;
             ASSERT_TRUE(st.channels & (1u << f.entry.channel)) << "stretch " << si + 1;
             EXPECT_EQ(f.entry.eventFlags, st.eventFlags) << "stretch " << si + 1;
-            const int expectedType = frames[f.entry.channel] % 10 == 0 ? 32 : 33;
-            EXPECT_EQ(f.entry.frameType, expectedType) << "stretch " << si + 1 << " channel " << int{f.entry.channel};
+            const std::size_t n = static_cast<std::size_t>(frames[f.entry.channel]) % st.frameKinds.size();
+            const char kind = st.frameKinds[n];
             ++frames[f.entry.channel];
+            const int w = s.WidthOf(st);
+            const int h = s.HeightOf(st);
+            const std::string where = "stretch " + std::to_string(si + 1) + " channel " + std::to_string(f.entry.channel);
+            if (st.codec != StretchCodec::Own) {
+                // Key frames are type 1; the others by codec (a field P may come out as a repeat).
+                const int other = st.codec == StretchCodec::Mjpg ? 16 : st.codec == StretchCodec::Mp42 ? 8 : 2;
+                if (kind == 'I')
+                    EXPECT_EQ(f.entry.frameType, 1) << where;
+                else if (kind == 'R')
+                    EXPECT_EQ(f.entry.frameType, 4) << where;
+                else
+                    EXPECT_TRUE(f.entry.frameType == other || (other == 2 && f.entry.frameType == 4)) << where;
+                const bool field = st.codec == StretchCodec::Field && f.entry.frameType != 4;
+                EXPECT_EQ(f.width, w) << where;
+                EXPECT_EQ(f.height, field ? (h == 480 ? 272 : 136) : h) << where;
+                if (f.entry.frameType != 4) {
+                    const bool turned = st.rotated && f.entry.frameType == 1;
+                    EXPECT_EQ(f.fourcc, st.codec == StretchCodec::Mp42 ? kFourCCMp42
+                                        : turned                       ? MakeFourCC('B', 'U', 'L', 'J')
+                                                                       : kFourCCMjpg)
+                        << where;
+                }
+                continue;
+            }
+            const int expectedType = kind == 'I' ? 32 : kind == 'P' ? 33 : 34;
+            EXPECT_EQ(f.entry.frameType, expectedType) << where;
+            if (kind == 'S') {
+                EXPECT_TRUE(f.kind != 0x20 && f.kind != 0x21) << f.kind;
+            } else {
+                EXPECT_EQ(f.kind, kind == 'I' ? 0x20 : 0x21);
+            }
+            const int marker = st.rotated ? 1000 : 0;
+            EXPECT_EQ(f.width, w + marker);
+            EXPECT_EQ(f.height, h + marker);
+            EXPECT_EQ(f.chromaFormat, s.chromaFormat);
+            EXPECT_EQ(f.quality, s.quality);
         }
         for (const AudioEntry& a : r.audio)
             if (a.time >= st.start && a.time < st.end)
@@ -238,6 +322,7 @@ TEST(CRecorderSimulatorTest, WritesScenariosInTheRecordersFormat)
 BlocksPerFile=3
 FreeBlocks=2
 FrameBytes=200
+PictureSize=64x32
 [Stretch1]
 Start=2024-03-05 08:00:00
 Duration=25
@@ -264,6 +349,8 @@ NewFile=1
          R"([Backup]
 BlocksPerFile=2
 FrameBytes=300000
+ChromaFormat=0
+Quality=90
 [Stretch1]
 Start=2024-03-05T23:59:50Z
 Duration=21
@@ -271,6 +358,8 @@ Channels=0,9
 Rate=1
 Event=4|2|1
 Audio=9
+FrameKinds=ISPPS
+Rotated=1
 )",
          2 * 21, 11, false, false, true},
     };
@@ -285,7 +374,7 @@ Audio=9
         CRecorderSimulator sim;
         ASSERT_TRUE(sim.MakeBackup(s, out.string(), error)) << error;
 
-        const ReadBack r = ReadBackup(out, s.frameBytes);
+        const ReadBack r = ReadBackup(out);
         EXPECT_EQ(r.frames.size(), c.frames);
         EXPECT_EQ(r.audio.size(), c.audio);
         ExpectTimeOrder(r);
@@ -306,7 +395,7 @@ TEST(CRecorderSimulatorTest, ChannelsTakeTurnsWithinASecond)
     test::TempDir dir;
     CRecorderSimulator sim;
     ASSERT_TRUE(sim.MakeBackup(s, dir.Str(), error)) << error;
-    const ReadBack r = ReadBackup(dir.Path(), s.frameBytes);
+    const ReadBack r = ReadBackup(dir.Path());
     std::set<int> millis;
     for (const ReadFrame& f : r.frames)
         millis.insert(f.entry.milliseconds);
@@ -353,6 +442,76 @@ TEST(CRecorderSimulatorTest, RefusesAFolderThatHoldsADataFile)
     EXPECT_EQ(sim.Summary().frames, 10u);
 }
 
+// Frames read back from a made backup, as the viewer finds them (frame table
+// entries, payloads at their offsets), decode to the pictures of their own
+// camera and time: the whole picture is close to the source, and the camera
+// number region is close to its own label and far from another camera's.
+TEST(CRecorderSimulatorTest, FramesDecodeToTheirCamerasPictures)
+{
+    const struct {
+        const char* name;
+        const char* backup;
+        const char* stretch;
+    } cases[] = {
+        {"half chroma", "", ""},
+        {"quarter chroma, rotated, standalone frames", "ChromaFormat=0\nQuality=90\n", "FrameKinds=ISPPP\nRotated=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::string error;
+        ASSERT_TRUE(ParseScenario(std::string("[Backup]\n") + c.backup +
+                                      "[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=12\nChannels=0,5\n" +
+                                      c.stretch,
+                                  s, error))
+            << error;
+        test::TempDir dir;
+        CRecorderSimulator sim;
+        ASSERT_TRUE(sim.MakeBackup(s, dir.Str(), error)) << error;
+        ASSERT_EQ(sim.Summary().files.size(), 1u);
+
+        CReadOnlyFile file(sim.Summary().files[0]);
+        std::vector<std::uint8_t> block(kBlockSize);
+        ASSERT_TRUE(file.ReadExact(0, block));
+        const BlockFooter footer =
+            ParseBlockFooter(std::span<const std::uint8_t, kFooterSize>(block.data() + kFooterOffset, kFooterSize));
+        ASSERT_EQ(footer.frameTotal, 24);
+
+        CTestPicture source(s.pictureWidth, s.pictureHeight, s.chromaFormat);
+        FrameCodec codec;
+        std::array<ReferencePlanes, kChannelCount> refs;
+        for (auto& r : refs)
+            r = ReferencePlanes::Allocate();
+        double worstWhole = 99, worstOwn = 99, bestOther = 0;
+        for (int i = 0; i < footer.frameTotal; ++i) {
+            const FrameEntry e = ParseFrameEntry(std::span<const std::uint8_t, kEntrySize>(
+                block.data() + kFrameTableOffset + kEntrySize * i, kEntrySize));
+            std::vector<std::uint8_t> payload(block.begin() + e.offset, block.begin() + e.offset + e.size);
+            const bool rotated = ByteReader(payload).U16(0) > 1000 && ByteReader(payload).U16(2) > 1000;
+            if (rotated) {   // the reader's marker handling
+                PutU16(payload.data(), static_cast<std::uint16_t>(ByteReader(payload).U16(0) - 1000));
+                PutU16(payload.data() + 2, static_cast<std::uint16_t>(ByteReader(payload).U16(2) - 1000));
+            }
+            PlanarPicture decoded;
+            ASSERT_TRUE(test::DecodeToPlanar(codec, payload, &refs[e.channel], decoded)) << "frame " << i;
+            if (rotated)
+                RotateTiles(decoded);
+
+            const PlanarPicture own = source.Render(e.channel, e.PositionMs());
+            const CTestPicture::Rect label = source.CameraNumberRect();
+            worstWhole = std::min(worstWhole, test::Psnr(own, decoded).Min());
+            worstOwn = std::min(worstOwn, test::Psnr(own.luma, decoded.luma, own.width, label));
+            const PlanarPicture other = source.Render(e.channel == 0 ? 5 : 0, e.PositionMs());
+            bestOther = std::max(bestOther, test::Psnr(other.luma, decoded.luma, own.width, label));
+        }
+        EXPECT_GE(worstWhole, 32.0);
+        EXPECT_GE(worstOwn, 28.0);
+        EXPECT_LE(bestOther, 20.0);
+        std::cout << "[ backup   ] " << c.name << ": whole picture >= " << worstWhole << " dB, camera label "
+                  << worstOwn << " dB own, " << bestOther << " dB another camera\n";
+    }
+}
+
 TEST(CRecorderSimulatorTest, DemoCoversTwoDaysEveryEventAndSeveralFiles)
 {
     Scenario s;
@@ -365,7 +524,7 @@ TEST(CRecorderSimulatorTest, DemoCoversTwoDaysEveryEventAndSeveralFiles)
     ASSERT_TRUE(sim.MakeBackup(s, dir.Str(), error)) << error;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
 
-    const ReadBack r = ReadBackup(dir.Path(), s.frameBytes);
+    const ReadBack r = ReadBackup(dir.Path());
     ExpectTimeOrder(r);
     ExpectFiles(s, r, sim.Summary());
     ExpectStretchContents(s, r);

@@ -18,6 +18,9 @@ TEST(CScenarioTest, ReadsEveryKey)
 BlocksPerFile=8
 FreeBlocks=2
 FrameBytes=1500
+PictureSize=704x480
+Quality=90
+ChromaFormat=0
 
 [Camera]
 Number=12
@@ -40,12 +43,25 @@ Channels=all
 Event=MOTION|SENSOR
 Rate=0.5
 NewFile=1
+FrameKinds=ispp
+Rotated=1
 
 [Stretch3]
 Start=@1709640000
 Duration=90
 Channels=15
 Event=4|8
+Codec=Field
+PictureSize=640x480
+FrameKinds=IPR
+
+[Stretch4]
+Start=@1709640100
+Duration=10
+Channels=1
+Codec=mjpg
+PictureSize=360x240
+Rotated=1
 )";
     Scenario s;
     std::string error;
@@ -53,11 +69,15 @@ Event=4|8
     EXPECT_EQ(s.blocksPerFile, 8);
     EXPECT_EQ(s.freeBlocks, 2);
     EXPECT_EQ(s.frameBytes, 1500u);
+    EXPECT_EQ(s.pictureWidth, 704);
+    EXPECT_EQ(s.pictureHeight, 480);
+    EXPECT_EQ(s.quality, 90);
+    EXPECT_EQ(s.chromaFormat, 0);
     EXPECT_EQ(s.cameraNumber, 12);
     EXPECT_EQ(s.cameraNames[0], "Gate");
     EXPECT_EQ(s.cameraNames[15], "Back door");
     EXPECT_FALSE(s.cameraNames[1].has_value());
-    ASSERT_EQ(s.stretches.size(), 3u);
+    ASSERT_EQ(s.stretches.size(), 4u);
 
     const Stretch& a = s.stretches[0];
     EXPECT_EQ(a.start, k20240305_0800Z);
@@ -67,6 +87,8 @@ Event=4|8
     EXPECT_EQ(a.eventFlags, EventFlags::Normal);
     EXPECT_DOUBLE_EQ(a.framesPerSecond, 1.0);
     EXPECT_FALSE(a.newFile);
+    EXPECT_EQ(a.frameKinds, "IPPPPPPPPP");
+    EXPECT_FALSE(a.rotated);
 
     const Stretch& b = s.stretches[1];
     EXPECT_EQ(b.start, k20240305_0800Z + 7200);
@@ -75,12 +97,25 @@ Event=4|8
     EXPECT_EQ(b.eventFlags, 6);
     EXPECT_DOUBLE_EQ(b.framesPerSecond, 0.5);
     EXPECT_TRUE(b.newFile);
+    EXPECT_EQ(b.frameKinds, "ISPP");
+    EXPECT_TRUE(b.rotated);
 
     const Stretch& c = s.stretches[2];
     EXPECT_EQ(c.start, 1709640000);
     EXPECT_EQ(c.end, 1709640090);
     EXPECT_EQ(c.eventFlags, 12);
     EXPECT_EQ(c.audioChannels, 0);
+    EXPECT_EQ(c.codec, StretchCodec::Field);
+    EXPECT_EQ(c.frameKinds, "IPR");
+    EXPECT_EQ(s.WidthOf(c), 640);
+    EXPECT_EQ(s.HeightOf(c), 480);
+
+    const Stretch& d = s.stretches[3];
+    EXPECT_EQ(d.codec, StretchCodec::Mjpg);
+    EXPECT_TRUE(d.rotated);
+    EXPECT_EQ(s.WidthOf(d), 360);   // not the own codec's: no 16-pixel rule
+    EXPECT_EQ(a.codec, StretchCodec::Own);
+    EXPECT_EQ(s.WidthOf(a), 704);
 }
 
 TEST(CScenarioTest, LocalTimesFollowTheProcessTimeZone)
@@ -118,6 +153,12 @@ TEST(CScenarioTest, RejectsNonsenseNamingSectionAndKey)
         {"[Backup]\nBlocksPerFile=0\n[Stretch1]\n" + ok, "[Backup] BlocksPerFile:"},
         {"[Backup]\nBlocksPerFile=60\nFreeBlocks=5\n[Stretch1]\n" + ok, "[Backup] FreeBlocks:"},
         {"[Backup]\nFrameBytes=376320\n[Stretch1]\n" + ok, "[Backup] FrameBytes:"},
+        {"[Backup]\nPictureSize=352\n[Stretch1]\n" + ok, "[Backup] PictureSize:"},
+        {"[Backup]\nPictureSize=360x240\n[Stretch1]\n" + ok, "[Backup] PictureSize:"},
+        {"[Backup]\nPictureSize=720x576\n[Stretch1]\n" + ok, "[Backup] PictureSize:"},
+        {"[Backup]\nPictureSize=336x240\nChromaFormat=0\n[Stretch1]\n" + ok, "[Backup] PictureSize:"},
+        {"[Backup]\nChromaFormat=4\n[Stretch1]\n" + ok, "[Backup] ChromaFormat:"},
+        {"[Backup]\nQuality=256\n[Stretch1]\n" + ok, "[Backup] Quality:"},
         {"[Camera]\nNumber=many\n[Stretch1]\n" + ok, "[Camera] Number:"},
         {"[Backup]\nBlocksPerFile=4\n", "[Stretch1]: missing"},
         {"[Stretch1]\nDuration=60\nChannels=0\n", "[Stretch1] Start: missing"},
@@ -144,6 +185,18 @@ TEST(CScenarioTest, RejectsNonsenseNamingSectionAndKey)
         {"[Stretch1]\n" + ok + "Rate=fast\n", "[Stretch1] Rate:"},
         {"[Stretch1]\n" + ok + "Audio=1\n", "[Stretch1] Audio:"},
         {"[Stretch1]\n" + ok + "NewFile=yes\n", "[Stretch1] NewFile:"},
+        {"[Stretch1]\n" + ok + "FrameKinds=SPI\n", "[Stretch1] FrameKinds:"},
+        {"[Stretch1]\n" + ok + "FrameKinds=IPX\n", "[Stretch1] FrameKinds:"},
+        {"[Stretch1]\n" + ok + "FrameKinds=\n", "[Stretch1] FrameKinds:"},
+        {"[Stretch1]\n" + ok + "Rotated=2\n", "[Stretch1] Rotated:"},
+        {"[Stretch1]\n" + ok + "Codec=h264\n", "[Stretch1] Codec:"},
+        {"[Stretch1]\n" + ok + "Codec=mp42\nFrameKinds=ISP\n", "[Stretch1] FrameKinds:"},
+        {"[Stretch1]\n" + ok + "FrameKinds=IPR\n", "[Stretch1] FrameKinds:"},
+        {"[Stretch1]\n" + ok + "Codec=field\nPictureSize=320x240\nRotated=1\n", "[Stretch1] Rotated:"},
+        {"[Stretch1]\n" + ok + "Codec=field\n", "[Backup] PictureSize:"},
+        {"[Stretch1]\n" + ok + "Codec=field\nPictureSize=352x240\n", "[Stretch1] PictureSize:"},
+        {"[Stretch1]\n" + ok + "Codec=mjpg\nPictureSize=361x240\n", "[Stretch1] PictureSize:"},
+        {"[Stretch1]\n" + ok + "PictureSize=360x240\n", "[Stretch1] PictureSize:"},
         {"[Stretch1]\n" + ok + "[Stretch2]\nStart=2024-03-05 08:00:59\nDuration=60\nChannels=1\n",
          "[Stretch2] Start: begins before [Stretch1] ends"},
     };

@@ -44,11 +44,13 @@ void CBlockBuilder::NoteTime(std::int32_t time)
 }
 
 bool CBlockBuilder::AddFrame(int channel, std::uint8_t frameType, std::uint8_t eventFlags, std::int32_t time,
-                             std::uint16_t milliseconds, std::span<const std::uint8_t> payload)
+                             std::uint16_t milliseconds, std::span<const std::uint8_t> payload,
+                             std::span<const std::uint8_t> leading)
 {
     assert(channel >= 0 && channel < kChannelCount);
-    if (m_frameCount >= kFrameTableCapacity || payload.size() > PayloadSpace())
+    if (m_frameCount >= kFrameTableCapacity || leading.size() + payload.size() > PayloadSpace())
         return false;
+    StorePayload(leading);
     FrameEntry e;
     e.channel = static_cast<std::uint8_t>(channel);
     e.frameType = frameType;
@@ -63,6 +65,21 @@ bool CBlockBuilder::AddFrame(int channel, std::uint8_t frameType, std::uint8_t e
     ++m_frameCounts[channel];
     NoteTime(time);
     return true;
+}
+
+bool CBlockBuilder::AddRepeatFrame(int channel, std::uint8_t eventFlags, std::int32_t time,
+                                   std::uint16_t milliseconds, int width, int height)
+{
+    assert(channel >= 0 && channel < kChannelCount);
+    FrameEntry e;
+    e.channel = static_cast<std::uint8_t>(channel);
+    e.frameType = static_cast<std::uint8_t>(FrameType::Repeat);
+    e.eventFlags = eventFlags;
+    e.time = time;
+    e.milliseconds = milliseconds;
+    e.size = static_cast<std::uint32_t>(width);
+    e.offset = static_cast<std::uint32_t>(height);
+    return AddRawFrameEntry(e);
 }
 
 bool CBlockBuilder::AddAudio(int channel, std::int32_t time, std::uint16_t milliseconds,

@@ -19,8 +19,15 @@ public:
 
     // Appends the payload and a table entry. False (and nothing changes) when
     // the frame table or the payload area is full. channel is 0..15.
+    // leading bytes go just before the payload, outside the entry (the change
+    // map of a FrameType 2 frame).
     bool AddFrame(int channel, std::uint8_t frameType, std::uint8_t eventFlags, std::int32_t time,
-                  std::uint16_t milliseconds, std::span<const std::uint8_t> payload);
+                  std::uint16_t milliseconds, std::span<const std::uint8_t> payload,
+                  std::span<const std::uint8_t> leading = {});
+    // A FrameType 4 repeat: no payload, the entry's size field holds the
+    // picture width and its offset field the height.
+    bool AddRepeatFrame(int channel, std::uint8_t eventFlags, std::int32_t time, std::uint16_t milliseconds, int width,
+                        int height);
     // The same for an audio chunk; false when the audio table or the payload area is full.
     bool AddAudio(int channel, std::int32_t time, std::uint16_t milliseconds,
                   std::span<const std::uint8_t> payload);

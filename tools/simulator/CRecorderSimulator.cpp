@@ -1,21 +1,31 @@
 #include "tools/simulator/CRecorderSimulator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <system_error>
 
 #include "data/ByteReader.h"
 #include "tools/simulator/CBlockBuilder.h"
 #include "tools/simulator/CDataFileWriter.h"
+#include "tools/simulator/CFrameEncoder.h"
+#include "tools/simulator/CMjpegEncoder.h"
+#include "tools/simulator/CMp42Encoder.h"
+#include "tools/simulator/CTestPicture.h"
 
 namespace orvel::sim {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::uint32_t kFourCCBulj = MakeFourCC('B', 'U', 'L', 'J');   // a block-rotated MJPG picture
 
 // Deterministic bytes that depend on the entry, so that no two payloads look alike.
 void FillPayload(std::vector<std::uint8_t>& bytes, std::size_t from, std::uint32_t seed)
@@ -142,20 +152,38 @@ private:
 class CRecording {
 public:
     CRecording(const Scenario& scenario, const fs::path& dir, BackupSummary& summary)
-        : m_scenario(scenario), m_dir(dir), m_summary(summary), m_framePayload(scenario.frameBytes),
+        : m_scenario(scenario), m_dir(dir), m_summary(summary),
           m_audioPayload(kAudioChunkBytes)
     {
-        PutU16(m_framePayload.data(), kPlaceholderWidth);
-        PutU16(m_framePayload.data() + 2, kPlaceholderHeight);
     }
 
-    bool Frame(const Entry& e, std::uint8_t eventFlags, std::string& error)
+    bool Frame(const Entry& e, const Stretch& st, std::string& error)
     {
-        const std::uint8_t type = e.index % kIntraInterval == 0 ? static_cast<std::uint8_t>(FrameType::OwnIntra)
-                                                                : static_cast<std::uint8_t>(FrameType::OwnInter);
-        FillPayload(m_framePayload, 4, static_cast<std::uint32_t>(e.positionMs * 16 + e.channel));
+        const std::string_view kinds = st.frameKinds.empty() ? std::string_view(kDefaultFrameKinds) : st.frameKinds;
+        const char kind = kinds[static_cast<std::size_t>(e.index) % kinds.size()];
+        m_leading.clear();
+        std::uint8_t type = 0;
+        try {
+            switch (st.codec) {
+            case StretchCodec::Own: type = OwnFrame(e, st, kind, error); break;
+            case StretchCodec::Mjpg: type = MjpgFrame(e, st, kind); break;
+            case StretchCodec::Field: type = FieldFrame(e, st, kind); break;
+            case StretchCodec::Mp42: type = Mp42Frame(e, st, kind); break;
+            }
+        } catch (const std::exception& ex) {
+            return Failed(error, ex.what());
+        }
+        if (type == 0)
+            return false;
+        if (m_leading.size() + m_framePayload.size() >= kMaxFramePayload)
+            return Failed(error, "a coded frame exceeds the frame size limit (" + std::to_string(m_framePayload.size()) +
+                                     " bytes); lower Quality or PictureSize");
+        const std::uint8_t eventFlags = st.eventFlags;
         const auto add = [&] {
-            return m_block.AddFrame(e.channel, type, eventFlags, Seconds(e), Millis(e), m_framePayload);
+            if (type == static_cast<std::uint8_t>(FrameType::Repeat))
+                return m_block.AddRepeatFrame(e.channel, eventFlags, Seconds(e), Millis(e), m_scenario.WidthOf(st),
+                                              m_scenario.HeightOf(st));
+            return m_block.AddFrame(e.channel, type, eventFlags, Seconds(e), Millis(e), m_framePayload, m_leading);
         };
         if (!add() && (!CloseBlock(error) || !add()))
             return Failed(error, "a frame does not fit into an empty block");
@@ -199,6 +227,85 @@ public:
     }
 
 private:
+    static std::uint8_t Code(FrameType t) { return static_cast<std::uint8_t>(t); }
+
+    CTestPicture& Pictures(int width, int height, std::uint8_t chromaFormat)
+    {
+        std::unique_ptr<CTestPicture>& p = m_pictures[{width, height, chromaFormat}];
+        if (!p)
+            p = std::make_unique<CTestPicture>(width, height, chromaFormat);
+        return *p;
+    }
+
+    std::uint8_t OwnFrame(const Entry& e, const Stretch& st, char kind, std::string& error)
+    {
+        const FrameType type = kind == 'I' ? FrameType::OwnIntra : kind == 'P' ? FrameType::OwnInter
+                                                                               : FrameType::OwnStandalone;
+        const std::uint8_t codedKind = kind == 'I' ? kFrameKindIntra : kind == 'P' ? kFrameKindInter
+                                                                                   : kStandaloneFrameKind;
+        CFrameEncoder& encoder = m_encoders[static_cast<std::size_t>(e.channel)];
+        const PlanarPicture& picture = Pictures(m_scenario.WidthOf(st), m_scenario.HeightOf(st), m_scenario.chromaFormat)
+                                           .Render(e.channel, e.positionMs);
+        if (type == FrameType::OwnInter && !encoder.HasReferenceFor(picture)) {
+            Failed(error, "an inter frame without an intra frame before it");
+            return 0;
+        }
+        m_framePayload = encoder.Encode(picture, codedKind, m_scenario.quality, st.rotated);
+        if (m_framePayload.size() < m_scenario.frameBytes)
+            m_framePayload.resize(m_scenario.frameBytes, 0);
+        return Code(type);
+    }
+
+    // Key frames may be stored block-rotated ("BULJ"); the reader looks for
+    // the marker on types 1 and 2 only, so type 16 frames stay unturned.
+    std::uint8_t MjpgFrame(const Entry& e, const Stretch& st, char kind)
+    {
+        const PlanarPicture& picture =
+            Pictures(m_scenario.WidthOf(st), m_scenario.HeightOf(st), kChromaFormatHalf).Render(e.channel, e.positionMs);
+        if (kind == 'I' && st.rotated) {
+            PlanarPicture turned = picture;
+            RotateTiles(turned);
+            m_framePayload = m_mjpeg.Encode(turned, kFourCCBulj);
+        } else {
+            m_framePayload = m_mjpeg.Encode(picture);
+        }
+        return Code(kind == 'I' ? FrameType::CodecKey : FrameType::CodecDelta16);
+    }
+
+    // Change frames are judged against the channel's last key frame, which
+    // the viewer keeps as the repeat picture.
+    std::uint8_t FieldFrame(const Entry& e, const Stretch& st, char kind)
+    {
+        const PlanarPicture& picture = Pictures(m_scenario.WidthOf(st), m_scenario.HeightOf(st), kChromaFormatQuarter)
+                                           .Render(e.channel, e.positionMs);
+        PlanarPicture& key = m_fieldKeys[static_cast<std::size_t>(e.channel)];
+        if (kind == 'I' || key.width != picture.width || key.height != picture.height) {
+            key = picture;
+            m_framePayload = m_mjpeg.EncodeFieldPacked(picture);
+            return Code(FrameType::CodecKey);
+        }
+        if (kind == 'R')
+            return Code(FrameType::Repeat);
+        CMjpegEncoder::ChangeFrame change = m_mjpeg.EncodeFieldChange(picture, key);
+        if (std::all_of(change.changeMap.begin(), change.changeMap.end(), [](std::uint8_t b) { return b == 0; }))
+            return Code(FrameType::Repeat);
+        m_leading = std::move(change.changeMap);
+        m_framePayload = std::move(change.payload);
+        return Code(FrameType::FieldPackedDelta);
+    }
+
+    std::uint8_t Mp42Frame(const Entry& e, const Stretch& st, char kind)
+    {
+        const int w = m_scenario.WidthOf(st);
+        const int h = m_scenario.HeightOf(st);
+        const PlanarPicture& picture = Pictures(w, h, kChromaFormatHalf).Render(e.channel, e.positionMs);
+        std::unique_ptr<CMp42Encoder>& encoder = m_mp42[static_cast<std::size_t>(e.channel)];
+        if (!encoder || encoder->Width() != w || encoder->Height() != h)
+            encoder = std::make_unique<CMp42Encoder>(w, h);
+        m_framePayload = encoder->Encode(picture, kind == 'I');
+        return Code(kind == 'I' ? FrameType::CodecKey : FrameType::CodecDelta8);
+    }
+
     static std::int32_t Seconds(const Entry& e) { return static_cast<std::int32_t>(e.positionMs / 1000); }
     static std::uint16_t Millis(const Entry& e) { return static_cast<std::uint16_t>(e.positionMs % 1000); }
     void FlushBlock()
@@ -210,7 +317,7 @@ private:
         ++m_summary.usedBlocks;
     }
 
-    static bool Failed(std::string& error, const char* what)
+    static bool Failed(std::string& error, const std::string& what)
     {
         if (error.empty())
             error = what;
@@ -223,7 +330,13 @@ private:
     CBlockBuilder m_block;
     CDataFileWriter m_file;
     int m_usedInFile = 0;
+    std::map<std::tuple<int, int, int>, std::unique_ptr<CTestPicture>> m_pictures;   // by size and chroma format
+    std::array<CFrameEncoder, kChannelCount> m_encoders;
+    std::array<std::unique_ptr<CMp42Encoder>, kChannelCount> m_mp42;
+    std::array<PlanarPicture, kChannelCount> m_fieldKeys;
+    CMjpegEncoder m_mjpeg;
     std::vector<std::uint8_t> m_framePayload;
+    std::vector<std::uint8_t> m_leading;   // stored just before the payload
     std::vector<std::uint8_t> m_audioPayload;
 };
 
@@ -296,7 +409,7 @@ bool CRecorderSimulator::MakeBackup(const Scenario& scenario, const std::string&
             const bool takeFrame =
                 !frames.Done() && (audio.Done() || frames.Current().positionMs <= audio.Current().positionMs);
             if (takeFrame) {
-                if (!rec.Frame(frames.Current(), st.eventFlags, error))
+                if (!rec.Frame(frames.Current(), st, error))
                     return false;
                 frames.Next();
             } else {

@@ -8,13 +8,30 @@
 // BK0002.ddf, ... in recording order; "Backup.ini" is written when the
 // scenario gives camera settings.
 //
-// Frame types: every channel starts each stretch with an intra frame (32) and
-// sends one every 10th frame, inter frames (33) between.
+// Frames show CTestPicture pictures of the stretch's size, coded as the
+// stretch's Codec says. Each channel walks its stretch's FrameKinds pattern
+// from the stretch's first frame (by default a key frame every 10th frame):
+// - own: the own codec (CFrameEncoder) at the scenario's quality and chroma
+//   format; intra frames (type 32), inter frames (33) predicted from the
+//   channel's last intra frame, standalone frames (34). A frame shorter than
+//   FrameBytes is padded with zero bytes after its coded data.
+// - mjpg: whole Motion-JPEG pictures (CMjpegEncoder, 4:2:2); key frames are
+//   type 1, the others type 16. We model type 16 as what its name in the
+//   viewer's table says and nothing more: a codec-interface frame that no
+//   decode starts from. Ours carry a whole picture, so any of them decodes
+//   alone. Rotated key frames carry "BULJ" and tiles turned (RotateTiles).
+// - field: field-packed Motion-JPEG of 4:1:0 pictures; key frames are type 1
+//   (they become the viewer's repeat picture), the others type 2 with their
+//   change map against the last key picture stored just before the payload,
+//   or type 4 (no payload; size field = width, offset field = height) when
+//   the map marks no block or the pattern says R.
+// - mp42: MS-MPEG4 v2 (CMp42Encoder); key frames are type 1, the others type
+//   8: MPEG-4 delta frames predicted from the channel's frame before, so they
+//   decode only in order from the last key frame.
+// Each channel has its own encoders and state.
 //
-// PAYLOADS ARE PLACEHOLDERS: a frame payload is the 16-bit width (352) and
-// height (240) the reader inspects, then deterministic filler up to the
-// scenario's FrameBytes; an audio payload is 3,250 filler bytes (the size of
-// one GSM chunk). They carry no picture or sound yet: decoders cannot read them.
+// AUDIO PAYLOADS ARE STILL PLACEHOLDERS: 3,250 filler bytes (the size of one
+// GSM chunk) that carry no sound.
 //
 // A block is closed only when the next entry does not fit, so when audio is
 // denser than video a last block may hold audio chunks and no frame.
@@ -27,10 +44,8 @@
 
 namespace orvel::sim {
 
-inline constexpr std::uint16_t kPlaceholderWidth = 352;
-inline constexpr std::uint16_t kPlaceholderHeight = 240;
 inline constexpr std::uint32_t kAudioChunkBytes = 3250;
-inline constexpr int kIntraInterval = 10;         // frames per channel from one intra frame to the next
+inline constexpr std::uint8_t kStandaloneFrameKind = 0x22;   // any kind byte but 0x20 and 0x21
 inline constexpr int kAudioIntervalSeconds = 2;   // one chunk per audio channel
 
 struct BackupSummary {
@@ -44,8 +59,9 @@ struct BackupSummary {
 class CRecorderSimulator {
 public:
     // Creates outDir when missing and refuses one that already holds a data
-    // file (a name ending in "ddf"). On failure error says why; files written
-    // before the failure stay.
+    // file (a name ending in "ddf"). On failure error says why (also a coded
+    // frame that exceeds the frame size limit); files written before the
+    // failure stay.
     bool MakeBackup(const Scenario& scenario, const std::string& outDir, std::string& error);
 
     // What the last MakeBackup wrote.

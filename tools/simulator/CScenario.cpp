@@ -1,5 +1,6 @@
 #include "tools/simulator/CScenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "data/CPrivateProfile.h"
 #include "data/LocalTime.h"
+#include "tools/simulator/CFrameEncoder.h"
 
 namespace orvel::sim {
 
@@ -185,7 +187,7 @@ public:
             const std::string section = "Stretch" + std::to_string(n);
             bool found = false;
             Stretch st;
-            if (!ReadStretch(section, st, found))
+            if (!ReadStretch(s, section, st, found))
                 return false;
             if (!found)
                 break;
@@ -223,14 +225,79 @@ private:
     bool ReadBackup(Scenario& s)
     {
         int frameBytes = static_cast<int>(s.frameBytes);
+        int chromaFormat = s.chromaFormat;
         if (!ReadInt("Backup", "BlocksPerFile", 1, kMaxBlocksPerFile, s.blocksPerFile) ||
             !ReadInt("Backup", "FreeBlocks", 0, kMaxBlocksPerFile - 1, s.freeBlocks) ||
-            !ReadInt("Backup", "FrameBytes", 4, static_cast<int>(kMaxFramePayload) - 1, frameBytes))
+            !ReadInt("Backup", "FrameBytes", 0, static_cast<int>(kMaxFramePayload) - 1, frameBytes) ||
+            !ReadInt("Backup", "Quality", 0, 255, s.quality))
             return false;
         s.frameBytes = static_cast<std::uint32_t>(frameBytes);
         if (s.blocksPerFile + s.freeBlocks > kMaxBlocksPerFile)
             return Fail("Backup", "FreeBlocks", "BlocksPerFile + FreeBlocks exceeds the 64 blocks of a data file");
+        if (const auto v = Value(m_ini, "Backup", "ChromaFormat")) {
+            if (!ParseWhole(*v, chromaFormat) || (chromaFormat != 9 && chromaFormat != 0))
+                return Bad("Backup", "ChromaFormat", *v, "9 or 0");
+            s.chromaFormat = static_cast<std::uint8_t>(chromaFormat);
+        }
+        if (const auto v = Value(m_ini, "Backup", "PictureSize"); v && !ParseSize(*v, s.pictureWidth, s.pictureHeight))
+            return Bad("Backup", "PictureSize", *v, "a size like 352x240");
         return true;
+    }
+
+    static bool ParseSize(std::string_view text, int& width, int& height)
+    {
+        text = Trim(text);
+        const std::size_t x = text.find_first_of("xX");
+        return x != std::string_view::npos && ParseWhole(text.substr(0, x), width) &&
+               ParseWhole(text.substr(x + 1), height);
+    }
+
+    // Whether the stretch's codec carries its picture size; the error names
+    // the key that gave the size.
+    bool CheckSize(const Scenario& s, const std::string& section, const Stretch& st)
+    {
+        const int w = s.WidthOf(st);
+        const int h = s.HeightOf(st);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        const std::string where = st.pictureWidth > 0 ? section : "Backup";
+        switch (st.codec) {
+        case StretchCodec::Own:
+            if (!CFrameEncoder::IsCodableSize(w, h, s.chromaFormat))
+                return Fail(where, "PictureSize",
+                            size + " cannot be coded with ChromaFormat " + std::to_string(s.chromaFormat) +
+                                " (width a multiple of 16, or 32 for ChromaFormat 0, up to 720; height up to 560)");
+            break;
+        case StretchCodec::Mjpg:
+        case StretchCodec::Mp42:
+            if (w < 16 || h < 16 || w % 2 != 0 || h % 2 != 0 || w > 720 || std::int64_t{w} * h > kMaxFramePayload)
+                return Fail(where, "PictureSize", size + " is not an even size of 16x16 up to 720 wide and 376,320 pixels");
+            break;
+        case StretchCodec::Field:
+            if (!((w == 320 && h == 240) || (w == 640 && h == 240) || (w == 640 && h == 480)))
+                return Fail(where, "PictureSize", size + " is not a field-packed size (320x240, 640x240 or 640x480)");
+            break;
+        }
+        return true;
+    }
+
+    // Letters I, P, S (own codec) and R (field); a P or R needs a key frame
+    // of the stretch before it.
+    static bool ParseFrameKinds(std::string_view text, StretchCodec codec, std::string& out)
+    {
+        text = Trim(text);
+        out.clear();
+        bool intraSeen = false;
+        for (char c : text) {
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            if (c != 'I' && c != 'P' && !(c == 'S' && codec == StretchCodec::Own) &&
+                !(c == 'R' && codec == StretchCodec::Field))
+                return false;
+            if ((c == 'P' || c == 'R') && !intraSeen)
+                return false;
+            intraSeen = intraSeen || c == 'I';
+            out += c;
+        }
+        return !out.empty() && out.size() <= 256;
     }
 
     bool ReadCameras(Scenario& s)
@@ -249,7 +316,7 @@ private:
         return true;
     }
 
-    bool ReadStretch(const std::string& section, Stretch& st, bool& found)
+    bool ReadStretch(const Scenario& s, const std::string& section, Stretch& st, bool& found)
     {
         const auto start = Value(m_ini, section, "Start");
         const auto duration = Value(m_ini, section, "Duration");
@@ -259,7 +326,12 @@ private:
         const auto rate = Value(m_ini, section, "Rate");
         const auto audio = Value(m_ini, section, "Audio");
         const auto newFile = Value(m_ini, section, "NewFile");
-        found = start || duration || end || channels || event || rate || audio || newFile;
+        const auto frameKinds = Value(m_ini, section, "FrameKinds");
+        const auto rotated = Value(m_ini, section, "Rotated");
+        const auto codec = Value(m_ini, section, "Codec");
+        const auto size = Value(m_ini, section, "PictureSize");
+        found = start || duration || end || channels || event || rate || audio || newFile || frameKinds || rotated ||
+                codec || size;
         if (!found)
             return true;
 
@@ -308,7 +380,31 @@ private:
                 return Bad(section, "NewFile", *newFile, "0 or 1");
             st.newFile = flag == 1;
         }
-        return true;
+        if (codec) {
+            constexpr std::pair<std::string_view, StretchCodec> kCodecs[] = {
+                {"own", StretchCodec::Own}, {"mjpg", StretchCodec::Mjpg},
+                {"field", StretchCodec::Field}, {"mp42", StretchCodec::Mp42}};
+            const auto it = std::find_if(std::begin(kCodecs), std::end(kCodecs),
+                                         [&](const auto& k) { return EqualNoCase(Trim(*codec), k.first); });
+            if (it == std::end(kCodecs))
+                return Bad(section, "Codec", *codec, "own, mjpg, field or mp42");
+            st.codec = it->second;
+        }
+        if (frameKinds && !ParseFrameKinds(*frameKinds, st.codec, st.frameKinds))
+            return Bad(section, "FrameKinds", *frameKinds,
+                       "a pattern of I, P, S (own codec) and R (field) of up to 256 letters with an I before the "
+                       "first P or R");
+        if (rotated) {
+            int flag = 0;
+            if (!ParseWhole(*rotated, flag) || (flag != 0 && flag != 1))
+                return Bad(section, "Rotated", *rotated, "0 or 1");
+            st.rotated = flag == 1;
+            if (st.rotated && st.codec != StretchCodec::Own && st.codec != StretchCodec::Mjpg)
+                return Fail(section, "Rotated", "only own and mjpg frames are stored block-rotated");
+        }
+        if (size && !ParseSize(*size, st.pictureWidth, st.pictureHeight))
+            return Bad(section, "PictureSize", *size, "a size like 352x240");
+        return CheckSize(s, section, st);
     }
 
     CPrivateProfile m_ini;
@@ -348,7 +444,6 @@ std::string_view DemoScenarioText()
     return R"([Backup]
 BlocksPerFile=6
 FreeBlocks=2
-FrameBytes=900
 
 [Camera]
 Number=16
@@ -361,7 +456,7 @@ Cam07=Warehouse
 ; Day 1: the morning on every camera, with sound at the gate and lobby.
 [Stretch1]
 Start=2024-03-05 07:58:00
-Duration=5m
+Duration=3m
 Channels=all
 Event=NORMAL
 Rate=1
@@ -372,7 +467,7 @@ Start=2024-03-05 09:15:00
 Duration=4m
 Channels=0-3
 Event=MOTION
-Rate=2
+Rate=1
 
 [Stretch3]
 Start=2024-03-05 10:40:00
@@ -396,6 +491,7 @@ Channels=10
 Event=AUDIO
 Rate=1
 Audio=10
+FrameKinds=IPPPPSPPPP
 
 [Stretch6]
 Start=2024-03-05 14:00:00
@@ -403,13 +499,19 @@ Duration=2m
 Channels=11
 Event=SENSOR|AUDIO
 Rate=1
+Rotated=1
 
+; Cameras of other kinds: Motion-JPEG with block-rotated key frames, MPEG-4,
+; field-packed Motion-JPEG with change maps and repeats.
 [Stretch7]
 Start=2024-03-05 15:30:00
 Duration=2m
 Channels=12
 Event=MOTION|AUDIO
 Rate=1
+Codec=mjpg
+PictureSize=360x240
+Rotated=1
 
 [Stretch8]
 Start=2024-03-05 16:45:00
@@ -417,6 +519,7 @@ Duration=2m
 Channels=13
 Event=MOTION|SENSOR|AUDIO
 Rate=1
+Codec=mp42
 
 ; Pre-event frames, then the motion they lead up to.
 [Stretch9]
@@ -425,6 +528,9 @@ Duration=1m
 Channels=14,15
 Event=PRE
 Rate=1
+Codec=field
+PictureSize=320x240
+FrameKinds=IPPPRPPPPR
 
 [Stretch10]
 Start=2024-03-05 18:01:00
@@ -439,13 +545,13 @@ Start=2024-03-05 23:50:00
 Duration=20m
 Channels=all
 Event=NORMAL
-Rate=0.2
+Rate=0.1
 NewFile=1
 
 ; Day 2.
 [Stretch12]
 Start=2024-03-06 06:30:00
-Duration=6m
+Duration=3m
 Channels=0-7
 Event=NORMAL
 Rate=1
@@ -453,7 +559,7 @@ Audio=0
 
 [Stretch13]
 Start=2024-03-06 08:10:00
-Duration=5m
+Duration=2m
 Channels=2,3
 Event=MOTION
 Rate=5
@@ -463,7 +569,7 @@ Start=2024-03-06 12:00:00
 Duration=30m
 Channels=all
 Event=NORMAL
-Rate=0.1
+Rate=0.05
 )";
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+// The frames of one channel from a local time on, decoded in recording order
+// as the viewer plays them: the first frame at or after the time is found
+// through the MinMap, decoding starts at the key frame before it, and every
+// frame of the channel after that is decoded (delta frames need their
+// predecessors). Shared by the "frames" and "snapshot" commands.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "data/CBackupMgr.h"
+#include "data/CDataReader.h"
+
+namespace orvel::cli {
+
+// Strict "YYYY-MM-DD HH:MM:SS" in the local time zone; CliError otherwise.
+std::int64_t ParseLocalTime(const std::string& text);
+// A whole number option in [lo, hi]; UsageError otherwise.
+int IntOption(const std::string& name, const std::string& value, int lo, int hi);
+// "CH-01" for channel 0.
+std::string ChannelName(int channel);
+// "2024-03-05 08:00:00.123"
+std::string TimeText(const FrameEntry& e);
+
+class CBlockWalk;
+
+class ChannelFrameCursor {
+public:
+    // Positions on the channel's first frame at or after time (seconds);
+    // CliError when the channel has none.
+    ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat);
+    ~ChannelFrameCursor();
+
+    // Decodes the next frame; false at the end of the backup. CliError when a
+    // frame cannot be decoded.
+    bool Next(FrameEntry& entry, DecodedPicture& picture);
+
+private:
+    std::unique_ptr<CBlockWalk> m_walk;
+    int m_channel;
+    int m_outputFormat;
+    std::tuple<int, int, int> m_start;   // file, block, index of the first frame
+    int m_next = 0;
+};
+
+} // namespace orvel::cli

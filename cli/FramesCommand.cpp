@@ -1,0 +1,123 @@
+#include "cli/FramesCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "cli/CliError.h"
+#include "cli/OpenedBackup.h"
+#include "cli/PngFile.h"
+#include "cli/ChannelFrameCursor.h"
+
+namespace orvel::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxCount = 100'000;
+
+struct FramesOptions {
+    std::string folder, from, out;
+    int channel = -1;   // 0-based
+    int count = 0;
+};
+
+FramesOptions ParseOptions(const std::vector<std::string>& args)
+{
+    FramesOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool named = a == "--channel" || a == "--from" || a == "--count" || a == "--out";
+        if (named && i + 1 >= args.size())
+            throw UsageError("option " + a + " needs a value");
+        if (a == "--channel")
+            o.channel = IntOption(a, args[++i], 1, kChannelCount) - 1;
+        else if (a == "--count")
+            o.count = IntOption(a, args[++i], 1, kMaxCount);
+        else if (a == "--from")
+            o.from = args[++i];
+        else if (a == "--out")
+            o.out = args[++i];
+        else if (!a.empty() && a[0] == '-')
+            throw UsageError("unknown option " + a);
+        else if (o.folder.empty())
+            o.folder = a;
+        else
+            throw UsageError("unexpected argument " + a);
+    }
+    if (o.folder.empty())
+        throw UsageError("no backup folder given");
+    if (o.channel < 0 || o.from.empty() || o.count == 0 || o.out.empty())
+        throw UsageError("frames needs --channel, --from, --count and --out");
+    return o;
+}
+
+// "20240305-080000-123"
+std::string FileStem(const FrameEntry& e)
+{
+    const LocalFields f = ToLocalFields(e.time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03u", f.year, f.month, f.day, f.hour, f.minute,
+                  f.second, e.milliseconds % 1000u);
+    return text;
+}
+
+// A decoded 24-bit picture (rows bottom first, blue first) as PNG rows.
+std::vector<std::uint8_t> TopDownRgb(const DecodedPicture& p)
+{
+    const std::size_t row = static_cast<std::size_t>(p.width) * 3;
+    std::vector<std::uint8_t> out(row * static_cast<std::size_t>(p.height));
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* s = p.pixels + static_cast<std::size_t>(p.height - 1 - y) * row;
+        std::uint8_t* d = out.data() + static_cast<std::size_t>(y) * row;
+        for (std::size_t x = 0; x < row; x += 3) {
+            d[x] = s[x + 2];
+            d[x + 1] = s[x + 1];
+            d[x + 2] = s[x];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int RunFrames(const std::vector<std::string>& args)
+{
+    const FramesOptions o = ParseOptions(args);
+    const std::int64_t from = ParseLocalTime(o.from);
+    std::error_code ec;
+    fs::create_directories(o.out, ec);
+    if (!fs::is_directory(o.out, ec))
+        throw CliError("cannot create the folder " + o.out);
+
+    OpenedBackup backup(o.folder);
+    ChannelFrameCursor cursor(backup.Mgr(), o.channel, from, VideoDecoder::kOutputRgb24);
+    std::set<std::string> names;
+    int written = 0;
+    FrameEntry e;
+    DecodedPicture picture;
+    while (written < o.count && cursor.Next(e, picture)) {
+        std::string name = FileStem(e);
+        for (int n = 2; names.count(name); ++n)   // the repeated hour of a daylight change
+            name = FileStem(e) + "_" + std::to_string(n);
+        names.insert(name);
+        std::string shown = "(no picture)";
+        if (picture.pixels != nullptr) {
+            const std::string path = (fs::path(o.out) / (name + ".png")).string();
+            if (!WritePngFile(path, picture.width, picture.height, TopDownRgb(picture)))
+                throw CliError("cannot write " + path);
+            shown = std::to_string(picture.width) + "x" + std::to_string(picture.height) + "  " + name + ".png";
+        }
+        const std::uint32_t bytes = e.frameType == static_cast<std::uint8_t>(FrameType::Repeat) ? 0 : e.size;
+        std::printf("%s  type %-2u  %7u bytes  %s\n", TimeText(e).c_str(), unsigned{e.frameType}, bytes, shown.c_str());
+        ++written;
+    }
+    std::fflush(stdout);
+    if (written < o.count)
+        std::fprintf(stderr, "orvel-backup: the backup ends after %d frame%s of %s at or after %s\n", written,
+                     written == 1 ? "" : "s", ChannelName(o.channel).c_str(), o.from.c_str());
+    return 0;
+}
+
+} // namespace orvel::cli

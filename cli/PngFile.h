@@ -1,0 +1,14 @@
+#pragma once
+// Pictures written as PNG files (libpng, 8-bit RGB).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace orvel::cli {
+
+// rgb: rows top first, red, green, blue per pixel, no padding. False when the
+// file cannot be created or written.
+bool WritePngFile(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb);
+
+} // namespace orvel::cli

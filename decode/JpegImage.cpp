@@ -1,0 +1,542 @@
+#include "decode/JpegImage.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "decode/CoefficientWatermark.h"
+
+namespace orvel {
+
+// ---------------------------------------------------------------- JpegImage
+
+int JpegImage::Allocate(int width, int height, int bitCount, const std::string& name,
+                        std::span<const std::uint8_t> palette)
+{
+    if (m_allocated)
+        return 1;
+    if (width <= 0 || height <= 0 || (bitCount != 8 && bitCount != 24))
+        return 2;
+    const std::uint64_t rowSize = (static_cast<std::uint64_t>(width) * (bitCount / 8) + 3) / 4 * 4;
+    if (rowSize * static_cast<std::uint64_t>(height) > (std::uint64_t{1} << 34))
+        return 3;
+    m_header = BitmapInfoHeader{};
+    m_header.biWidth = width;
+    m_header.biHeight = height;
+    m_header.biBitCount = static_cast<std::uint16_t>(bitCount);
+    m_palette.clear();
+    if (bitCount == 8) {
+        m_palette.resize(1024);
+        if (palette.size() >= m_palette.size()) {
+            std::copy_n(palette.begin(), m_palette.size(), m_palette.begin());
+        } else {
+            for (std::size_t i = 0; i < 256; ++i)
+                std::fill_n(m_palette.begin() + static_cast<std::ptrdiff_t>(4 * i), 3, static_cast<std::uint8_t>(i));
+        }
+    }
+    m_rowSize = static_cast<std::size_t>(rowSize);
+    m_pixels.assign(m_rowSize * static_cast<std::size_t>(height), 0);
+    m_rows.resize(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < m_rows.size(); ++y)
+        m_rows[y] = m_pixels.data() + (m_rows.size() - 1 - y) * m_rowSize;   // bottom-up block
+    m_name = name;
+    m_allocated = true;
+    return 0;
+}
+
+void JpegImage::Free()
+{
+    m_header = BitmapInfoHeader{};
+    m_palette.clear();
+    m_pixels = {};
+    m_rows = {};
+    m_rowSize = 0;
+    m_name.clear();
+    m_allocated = false;
+}
+
+void JpegImage::SetResolutionDpi(int xDpi, int yDpi)
+{
+    m_header.biXPelsPerMeter = static_cast<std::int32_t>(xDpi * 39.37008 + 0.5);
+    m_header.biYPelsPerMeter = static_cast<std::int32_t>(yDpi * 39.37008 + 0.5);
+}
+
+void JpegImage::SetResolutionPerMetre(int x, int y)
+{
+    m_header.biXPelsPerMeter = x;
+    m_header.biYPelsPerMeter = y;
+}
+
+const char* JpegResultText(JpegResult result)
+{
+    switch (result) {
+    case JpegResult::Ok: return "ok";
+    case JpegResult::NotBound: return "no picture";
+    case JpegResult::BadComponents: return "not a 1- or 3-component JPEG (or not an 8- or 24-bit picture)";
+    case JpegResult::CannotOpen: return "cannot open the file";
+    case JpegResult::CannotCreate: return "cannot create or write the file";
+    case JpegResult::JpegError: return "damaged or unsupported JPEG data";
+    case JpegResult::TooLarge: return "picture too large";
+    }
+    return "unknown result";
+}
+
+// ------------------------------------------------------------- libjpeg glue
+
+namespace {
+
+// libjpeg's default error exit ends the process; this one jumps back to the
+// call that set up the session, which then reports JpegError. Sessions live on
+// the heap so that nothing the jump skips needs a destructor and no automatic
+// variable changes between setjmp and longjmp.
+struct JpegSession {
+    jpeg_error_mgr pub{};
+    std::jmp_buf jump{};
+    int scans = 0;
+    int maxScans = 0;
+    jpeg_decompress_struct dinfo{};
+    jpeg_compress_struct cinfo{};
+    bool haveDecompress = false, haveCompress = false;
+    unsigned char* outBuffer = nullptr;   // jpeg_mem_dest's, freed with malloc's free
+    unsigned long outSize = 0;
+
+    explicit JpegSession(int scanLimit);
+    ~JpegSession()
+    {
+        if (haveCompress)
+            jpeg_destroy_compress(&cinfo);
+        if (haveDecompress)
+            jpeg_destroy_decompress(&dinfo);
+        std::free(outBuffer);
+    }
+    JpegSession(const JpegSession&) = delete;
+    JpegSession& operator=(const JpegSession&) = delete;
+
+    void CreateDecompress()
+    {
+        dinfo.err = &pub;
+        jpeg_create_decompress(&dinfo);   // interface version 62
+        haveDecompress = true;
+    }
+    void CreateCompress()
+    {
+        cinfo.err = &pub;
+        jpeg_create_compress(&cinfo);
+        haveCompress = true;
+    }
+};
+
+extern "C" void SessionErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegSession*>(info->err)->jump, 1);
+}
+
+// Warnings of slightly damaged files are tolerated (the picture still shows);
+// scans are counted so that a crafted progressive file cannot run for long.
+extern "C" void SessionEmitMessage(j_common_ptr info, int level)
+{
+    auto* session = reinterpret_cast<JpegSession*>(info->err);
+    if (level < 0)
+        ++session->pub.num_warnings;
+    if (session->pub.msg_code == JTRC_SOS && ++session->scans > session->maxScans)
+        std::longjmp(session->jump, 1);
+}
+
+extern "C" void SessionOutputMessage(j_common_ptr) {}
+
+JpegSession::JpegSession(int scanLimit) : maxScans(scanLimit)
+{
+    static_assert(offsetof(JpegSession, pub) == 0, "libjpeg's err pointer must point at the session");
+    jpeg_std_error(&pub);
+    pub.error_exit = SessionErrorExit;
+    pub.emit_message = SessionEmitMessage;
+    pub.output_message = SessionOutputMessage;
+}
+
+using Block = CoefficientWatermark::Block;
+
+// The luminance blocks in groups of 2 x 2 (the MCUs of a picture whose luma is
+// sampled 2 x 2, 16 x 16 pixels), read from and written back to libjpeg's
+// coefficient array one block row at a time.
+class LumaTiles {
+public:
+    void Attach(j_common_ptr info, jpeg_component_info* comp, jvirt_barray_ptr array)
+    {
+        m_info = info;
+        m_array = array;
+        m_width = (comp->width_in_blocks + comp->h_samp_factor - 1) / comp->h_samp_factor * comp->h_samp_factor;
+        m_height = (comp->height_in_blocks + comp->v_samp_factor - 1) / comp->v_samp_factor * comp->v_samp_factor;
+        m_rows[0].resize(m_width);
+        m_rows[1].resize(m_width);
+    }
+    JDIMENSION Across() const { return (m_width + 1) / 2; }
+    JDIMENSION Down() const { return (m_height + 1) / 2; }
+
+    void LoadRow(JDIMENSION tileRow)
+    {
+        for (JDIMENSION r = 0; r < 2; ++r) {
+            const JDIMENSION row = 2 * tileRow + r;
+            if (row >= m_height)
+                continue;
+            JBLOCKARRAY blocks = (*m_info->mem->access_virt_barray)(m_info, m_array, row, 1, FALSE);
+            for (JDIMENSION x = 0; x < m_width; ++x)
+                std::memcpy(m_rows[r][x].data(), blocks[0][x], sizeof(JBLOCK));
+        }
+        m_rowsHere = std::min<JDIMENSION>(2, m_height - 2 * tileRow);
+    }
+    void StoreRow(JDIMENSION tileRow)
+    {
+        for (JDIMENSION r = 0; r < m_rowsHere; ++r) {
+            JBLOCKARRAY blocks = (*m_info->mem->access_virt_barray)(m_info, m_array, 2 * tileRow + r, 1, TRUE);
+            for (JDIMENSION x = 0; x < m_width; ++x)
+                std::memcpy(blocks[0][x], m_rows[r][x].data(), sizeof(JBLOCK));
+        }
+    }
+
+    // Blocks beyond the array (only with other samplings) are filled like the
+    // encoder's filler blocks: no AC, the DC of the block before.
+    std::array<Block, 4> Tile(JDIMENSION tx) const
+    {
+        std::array<Block, 4> t{};
+        for (int i = 0; i < 4; ++i) {
+            const JDIMENSION x = 2 * tx + (i & 1), r = static_cast<JDIMENSION>(i >> 1);
+            if (x < m_width && r < m_rowsHere)
+                t[i] = m_rows[r][x];
+            else
+                t[i][0] = t[i - 1][0];
+        }
+        return t;
+    }
+    void PutTile(JDIMENSION tx, const std::array<Block, 4>& t)
+    {
+        for (int i = 0; i < 4; ++i) {
+            const JDIMENSION x = 2 * tx + (i & 1), r = static_cast<JDIMENSION>(i >> 1);
+            if (x < m_width && r < m_rowsHere)
+                m_rows[r][x] = t[i];
+        }
+    }
+
+private:
+    j_common_ptr m_info = nullptr;
+    jvirt_barray_ptr m_array = nullptr;
+    JDIMENSION m_width = 0, m_height = 0, m_rowsHere = 0;
+    std::vector<Block> m_rows[2];
+};
+
+void SwapFirstAndThird(std::uint8_t* row, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i)
+        std::swap(row[3 * i], row[3 * i + 2]);
+}
+
+void SetSource(jpeg_decompress_struct* info, std::span<const std::uint8_t> file)
+{
+    jpeg_mem_src(info, const_cast<unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+}
+
+// Pass one of a read: the pixels.
+JpegResult DecodePixels(JpegImage& target, std::span<const std::uint8_t> file, const std::string& name,
+                        const JpegReadOptions& options, int& components)
+{
+    const auto s = std::make_unique<JpegSession>(options.maxScans);
+    if (setjmp(s->jump)) {
+        target.Free();
+        return JpegResult::JpegError;
+    }
+    s->CreateDecompress();
+    SetSource(&s->dinfo, file);
+    jpeg_read_header(&s->dinfo, TRUE);
+    components = s->dinfo.num_components;
+    if (components != 1 && components != 3)
+        return JpegResult::BadComponents;
+    if (static_cast<std::uint64_t>(s->dinfo.image_width) * s->dinfo.image_height > options.maxPixels)
+        return JpegResult::TooLarge;
+    target.Free();
+    if (target.Allocate(static_cast<int>(s->dinfo.image_width), static_cast<int>(s->dinfo.image_height),
+                        components == 3 ? 24 : 8, name) != 0)
+        return JpegResult::TooLarge;
+    if (s->dinfo.density_unit == 1)
+        target.SetResolutionDpi(s->dinfo.X_density, s->dinfo.Y_density);
+    else if (s->dinfo.density_unit == 2)
+        target.SetResolutionPerMetre(s->dinfo.X_density * 100, s->dinfo.Y_density * 100);
+    if (s->dinfo.jpeg_color_space != JCS_UNKNOWN)
+        s->dinfo.out_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_start_decompress(&s->dinfo);
+    if (s->dinfo.output_components != components)
+        ERREXIT(&s->dinfo, JERR_BAD_J_COLORSPACE);
+    while (s->dinfo.output_scanline < s->dinfo.output_height) {
+        JSAMPROW row = target.Row(static_cast<int>(s->dinfo.output_scanline));
+        jpeg_read_scanlines(&s->dinfo, &row, 1);
+        if (components == 3)
+            SwapFirstAndThird(row, s->dinfo.output_width);   // RGB from libjpeg, blue-green-red in memory
+    }
+    jpeg_finish_decompress(&s->dinfo);
+    return JpegResult::Ok;
+}
+
+// Pass two of a verifying read: the quantised coefficients, MCU by MCU.
+JpegResult VerifyCoefficients(CoefficientWatermark& watermark, std::span<const std::uint8_t> file,
+                              const JpegReadOptions& options, JpegVerifyReport& report, int& tilePixelsX,
+                              int& tilePixelsY, JDIMENSION& tilesAcross)
+{
+    const auto s = std::make_unique<JpegSession>(options.maxScans);
+    LumaTiles tiles;
+    if (setjmp(s->jump))
+        return JpegResult::JpegError;
+    s->CreateDecompress();
+    SetSource(&s->dinfo, file);
+    jpeg_read_header(&s->dinfo, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&s->dinfo);
+    jpeg_component_info* luma = &s->dinfo.comp_info[0];
+    tilePixelsX = 16 * s->dinfo.max_h_samp_factor / luma->h_samp_factor;
+    tilePixelsY = 16 * s->dinfo.max_v_samp_factor / luma->v_samp_factor;
+    tiles.Attach(reinterpret_cast<j_common_ptr>(&s->dinfo), luma, arrays[0]);
+    tilesAcross = tiles.Across();
+    report.mcus = static_cast<std::size_t>(tiles.Across()) * tiles.Down();
+    report.mcuFlags.assign(report.mcus, 0);
+    for (JDIMENSION ty = 0; ty < tiles.Down(); ++ty) {
+        tiles.LoadRow(ty);
+        for (JDIMENSION tx = 0; tx < tiles.Across(); ++tx) {
+            const auto outcome = watermark.VerifyMcu(tiles.Tile(tx), report.mcuFlags,
+                                                     static_cast<std::size_t>(ty) * tiles.Across() + tx);
+            report.carryingMcus += outcome.carried ? 1 : 0;
+        }
+    }
+    jpeg_finish_decompress(&s->dinfo);
+    return JpegResult::Ok;
+}
+
+// Plain baseline compression of the picture into memory.
+JpegResult Compress(const JpegImage& source, int quality, std::vector<std::uint8_t>& out)
+{
+    const auto s = std::make_unique<JpegSession>(0);
+    const bool colour = source.BitCount() == 24;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(source.Width()) * (colour ? 3 : 1));
+    if (setjmp(s->jump))
+        return JpegResult::JpegError;
+    s->CreateCompress();
+    jpeg_mem_dest(&s->cinfo, &s->outBuffer, &s->outSize);
+    s->cinfo.image_width = static_cast<JDIMENSION>(source.Width());
+    s->cinfo.image_height = static_cast<JDIMENSION>(source.Height());
+    s->cinfo.input_components = colour ? 3 : 1;
+    s->cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&s->cinfo);   // colour: YCbCr, luma sampled 2 x 2
+    if (quality != -1)
+        jpeg_set_quality(&s->cinfo, quality, TRUE);
+    s->cinfo.density_unit = 1;
+    s->cinfo.X_density = static_cast<UINT16>(std::clamp(static_cast<int>(source.Header().biXPelsPerMeter * 0.0254), 0, 65535));
+    s->cinfo.Y_density = static_cast<UINT16>(std::clamp(static_cast<int>(source.Header().biYPelsPerMeter * 0.0254), 0, 65535));
+    jpeg_start_compress(&s->cinfo, TRUE);
+    for (int y = 0; y < source.Height(); ++y) {
+        std::copy_n(source.Row(y), row.size(), row.begin());
+        if (colour)
+            SwapFirstAndThird(row.data(), static_cast<std::size_t>(source.Width()));
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&s->cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&s->cinfo);
+    out.assign(s->outBuffer, s->outBuffer + s->outSize);
+    return JpegResult::Ok;
+}
+
+// The coefficients of the freshly compressed file, marked and entropy-coded
+// again: exactly the values that went to entropy coding the first time, with
+// the watermark's parities, and the same tables.
+JpegResult EmbedCoefficients(CoefficientWatermark& watermark, std::span<const std::uint8_t> plain,
+                             std::vector<std::uint8_t>& out)
+{
+    const auto s = std::make_unique<JpegSession>(1);
+    LumaTiles tiles;
+    if (setjmp(s->jump))
+        return JpegResult::JpegError;
+    s->CreateDecompress();
+    s->CreateCompress();
+    SetSource(&s->dinfo, plain);
+    jpeg_read_header(&s->dinfo, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&s->dinfo);
+    tiles.Attach(reinterpret_cast<j_common_ptr>(&s->dinfo), &s->dinfo.comp_info[0], arrays[0]);
+    for (JDIMENSION ty = 0; ty < tiles.Down(); ++ty) {
+        tiles.LoadRow(ty);
+        for (JDIMENSION tx = 0; tx < tiles.Across(); ++tx) {
+            std::array<Block, 4> tile = tiles.Tile(tx);
+            if (watermark.EmbedMcu(tile))
+                tiles.PutTile(tx, tile);
+        }
+        tiles.StoreRow(ty);
+    }
+    jpeg_mem_dest(&s->cinfo, &s->outBuffer, &s->outSize);
+    jpeg_copy_critical_parameters(&s->dinfo, &s->cinfo);
+    s->cinfo.density_unit = s->dinfo.density_unit;
+    s->cinfo.X_density = s->dinfo.X_density;
+    s->cinfo.Y_density = s->dinfo.Y_density;
+    jpeg_write_coefficients(&s->cinfo, arrays);
+    jpeg_finish_compress(&s->cinfo);
+    jpeg_finish_decompress(&s->dinfo);
+    out.assign(s->outBuffer, s->outBuffer + s->outSize);
+    return JpegResult::Ok;
+}
+
+void ApplyFlags(JpegImage& image, JpegVerifyReport& report, int tileX, int tileY, JDIMENSION tilesAcross,
+                bool countOnly)
+{
+    const int bytes = image.BitCount() / 8;
+    for (int y = 0; y < image.Height(); ++y) {
+        std::uint8_t* row = image.Row(y);
+        const std::size_t base = static_cast<std::size_t>(y / tileY) * tilesAcross;
+        for (int x = 0; x < image.Width(); ++x) {
+            const std::size_t index = base + static_cast<std::size_t>(x / tileX);
+            if (index >= report.mcuFlags.size() || !report.mcuFlags[index])
+                continue;
+            ++report.tamperedPixels;
+            if (!countOnly)
+                for (int b = 0; b < bytes; ++b)
+                    row[x * bytes + b] |= 0x80;
+        }
+    }
+    const std::uint64_t total = static_cast<std::uint64_t>(image.Width()) * static_cast<std::uint64_t>(image.Height());
+    report.percent = static_cast<int>(report.tamperedPixels * 100 / total);
+    report.tamperedMcus = static_cast<std::size_t>(std::count(report.mcuFlags.begin(), report.mcuFlags.end(), 1));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(std::FILE* f)
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    return bytes;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+// ------------------------------------------------------------ read and write
+
+namespace {
+
+JpegResult ReadCore(JpegImage* target, CoefficientWatermark& watermark, std::span<const std::uint8_t> file,
+                    const std::string& name, bool verify, std::uint8_t key, int* percent, bool countOnly,
+                    JpegVerifyReport* report, const JpegReadOptions& options)
+{
+    if (!target)
+        return JpegResult::NotBound;
+    if (verify)
+        watermark.Switch(CoefficientWatermark::Mode::Verify, key);
+    JpegVerifyReport local;
+    JpegVerifyReport& r = report ? *report : local;
+    r = JpegVerifyReport{};
+    if (percent)
+        *percent = 0;
+    int components = 0;
+    JpegResult result = DecodePixels(*target, file, name, options, components);
+    if (result != JpegResult::Ok || !verify || components != 3)
+        return result;   // a grey picture carries no watermark: nothing flagged, not checked
+    int tileX = 16, tileY = 16;
+    JDIMENSION tilesAcross = 0;
+    result = VerifyCoefficients(watermark, file, options, r, tileX, tileY, tilesAcross);
+    if (result != JpegResult::Ok) {
+        target->Free();
+        return result;
+    }
+    r.checked = true;
+    r.mcusAcross = tilesAcross;
+    r.mcuWidth = tileX;
+    r.mcuHeight = tileY;
+    ApplyFlags(*target, r, tileX, tileY, tilesAcross, countOnly);
+    if (percent)
+        *percent = r.percent;
+    return JpegResult::Ok;
+}
+
+} // namespace
+
+JpegResult ReadJpegStill(JpegImage* target, CoefficientWatermark& watermark, std::span<const std::uint8_t> file,
+                         bool verify, std::uint8_t key, int* percent, bool countOnly, JpegVerifyReport* report,
+                         const JpegReadOptions& options)
+{
+    try {
+        return ReadCore(target, watermark, file, "", verify, key, percent, countOnly, report, options);
+    } catch (const std::bad_alloc&) {
+        target->Free();
+        return JpegResult::TooLarge;
+    }
+}
+
+JpegResult ReadJpegStill(JpegImage* target, CoefficientWatermark& watermark, const std::string& path, bool verify,
+                         std::uint8_t key, int* percent, bool countOnly, JpegVerifyReport* report,
+                         const JpegReadOptions& options)
+{
+    if (!target)
+        return JpegResult::NotBound;
+    std::vector<std::uint8_t> file;
+    {
+        const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+        if (!f)
+            return JpegResult::CannotOpen;
+        file = ReadWholeFile(f.get());
+    }
+    try {
+        return ReadCore(target, watermark, file, path, verify, key, percent, countOnly, report, options);
+    } catch (const std::bad_alloc&) {
+        target->Free();
+        return JpegResult::TooLarge;
+    }
+}
+
+JpegResult WriteJpegStill(const JpegImage* source, CoefficientWatermark& watermark, std::vector<std::uint8_t>& out,
+                          bool embed, int quality, std::uint8_t key)
+{
+    out.clear();
+    if (!source || !source->IsAllocated())
+        return JpegResult::NoPicture;
+    if (source->BitCount() != 8 && source->BitCount() != 24)
+        return JpegResult::BadBitCount;
+    if (embed)
+        watermark.Switch(CoefficientWatermark::Mode::Embed, key);
+    try {
+        // Only 3-component pictures have the four luminance blocks an MCU needs.
+        if (!embed || source->BitCount() != 24)
+            return Compress(*source, quality, out);
+        std::vector<std::uint8_t> plain;
+        const JpegResult result = Compress(*source, quality, plain);
+        return result != JpegResult::Ok ? result : EmbedCoefficients(watermark, plain, out);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return JpegResult::TooLarge;
+    }
+}
+
+JpegResult WriteJpegStill(const JpegImage* source, CoefficientWatermark& watermark, const std::string& path,
+                          bool embed, int quality, std::uint8_t key)
+{
+    if (!source || !source->IsAllocated())
+        return JpegResult::NoPicture;
+    if (source->BitCount() != 8 && source->BitCount() != 24)
+        return JpegResult::BadBitCount;
+    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+    if (!f)
+        return JpegResult::CannotCreate;
+    std::vector<std::uint8_t> bytes;
+    const JpegResult result = WriteJpegStill(source, watermark, bytes, embed, quality, key);
+    if (result != JpegResult::Ok)
+        return result;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
+        return JpegResult::CannotCreate;
+    return JpegResult::Ok;
+}
+
+} // namespace orvel

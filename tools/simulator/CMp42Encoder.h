@@ -1,0 +1,60 @@
+#pragma once
+// MPEG-4 (MS-MPEG4 v2, FourCC MP42) frames through libavcodec's msmpeg4v2
+// encoder: a BITMAPINFOHEADER with FourCC MP42 and the coded frame at offset
+// 40, the payload layout the viewer reads. Key frames are intra frames; the
+// others are delta frames predicted from the frame before, so a channel's
+// frames must be decoded in order from its last key frame.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tools/simulator/CFrameEncoder.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace orvel::sim {
+
+class CMp42Encoder {
+public:
+    // width and height even; quantiser 2 (fine) .. 31 (coarse). Throws
+    // std::runtime_error when libavcodec cannot open the encoder.
+    CMp42Encoder(int width, int height, int quantiser = 3);
+    ~CMp42Encoder();
+    CMp42Encoder(const CMp42Encoder&) = delete;
+    CMp42Encoder& operator=(const CMp42Encoder&) = delete;
+
+    // The payload of the next frame of a planar picture of the encoder's size
+    // (any chroma format; chroma 1 becomes U, chroma 2 V). keyFrame forces an
+    // intra frame; the first frame always is one.
+    std::vector<std::uint8_t> Encode(const PlanarPicture& picture, bool keyFrame);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Whether the last frame came out as a key frame.
+    bool LastWasKey() const { return m_lastKey; }
+
+private:
+    struct ContextDeleter {
+        void operator()(AVCodecContext* c) const;
+    };
+    struct FrameDeleter {
+        void operator()(AVFrame* f) const;
+    };
+    struct PacketDeleter {
+        void operator()(AVPacket* p) const;
+    };
+
+    int m_width;
+    int m_height;
+    int m_quantiser;
+    std::int64_t m_pts = 0;
+    bool m_lastKey = false;
+    std::unique_ptr<AVCodecContext, ContextDeleter> m_context;
+    std::unique_ptr<AVFrame, FrameDeleter> m_frame;
+    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
+};
+
+} // namespace orvel::sim
