@@ -443,7 +443,10 @@ int CDataReader::PrimeChannel(int index, FrameList list)
     const std::uint8_t channel = frames[static_cast<std::size_t>(index)].channel;
     for (int i = index; i >= 0; --i) {
         const FrameEntry& e = frames[static_cast<std::size_t>(i)];
-        if (e.channel != channel || (e.frameType != 1 && e.frameType != 32 && e.frameType != 34))
+        // A standalone frame (34) updates no reference: it primes only itself;
+        // the frames after it lean on the intra frame before it.
+        const bool key = e.frameType == 1 || e.frameType == 32 || (e.frameType == 34 && i == index);
+        if (e.channel != channel || !key)
             continue;
         DecodedPicture ignored;
         DecodeEntry(list == FrameList::Block ? m_currentBlock : 0, e, VideoDecoder::kOutputYuy2, ignored);

@@ -98,8 +98,9 @@ public:
     // offset base (0 for entries of the channel list, whose offsets are
     // absolute). outputFormat 1 = YUY2, 2 = 24-bit bottom-up.
     bool DecodeEntry(int block, const FrameEntry& entry, int outputFormat, DecodedPicture& out);
-    // Decodes the last key frame (type 1, 32 or 34) of the channel of entry
-    // index at or before it in the list, so that the frames after it decode.
+    // Decodes the last key frame (type 1 or 32, or a standalone frame 34 that
+    // is the entry itself) of the channel of entry index at or before it in
+    // the list, so that the frames after it decode.
     // 1 when one was found, else 0.
     int PrimeChannel(int index, FrameList list);
 

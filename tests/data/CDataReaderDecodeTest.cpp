@@ -271,6 +271,7 @@ TEST_F(CDataReaderDecodeTest, PrimeChannelDecodesThePrecedingKeyFrame)
         int type;      // the entry's type
     } cases[] = {
         {0, 2, 33},    // own: I P P S P, an inter frame needs the I
+        {0, 4, 33},    // own: the inter frame after the standalone one still needs the I
         {5, 1, 2},     // field: a change frame needs the key as repeat picture
         {5, 3, 4},     // field: the repeat shows the key
         {4, 1, 8},     // mp42: the first delta frame after the key
