@@ -286,12 +286,24 @@ extern "C" STAMPEL_API int DVRWMEmbed(unsigned char* pixels, int height, int wid
     return 1;
 }
 
+// The reporting verifiers read the picture's full range: the embedder may
+// move a sub-block that sits at the input limit (pure black or white) just
+// beyond it, and limiting again on reading would undo that move and report a
+// fresh still as altered. The embedder's own check keeps the input range.
+Params ReadingParams()
+{
+    Params p;
+    p.low = 0.0f;
+    p.high = 255.0f;
+    return p;
+}
+
 extern "C" STAMPEL_API int DVRWMVerify(unsigned char* pixels, int height, int width, int bitsPerPixel, int markAltered,
                                        int* matchingBlocks, int* alteredBlocks)
 {
     Score score;
     if (Valid(pixels, height, width))
-        score = Verify(Params{}, Picture{pixels, height, width, bitsPerPixel == 8}, markAltered != 0);
+        score = Verify(ReadingParams(), Picture{pixels, height, width, bitsPerPixel == 8}, markAltered != 0);
     if (matchingBlocks)
         *matchingBlocks = score.matching;
     if (alteredBlocks)
@@ -306,7 +318,7 @@ extern "C" STAMPEL_API int DVRWMVerifyBlocks(const unsigned char* pixels, int he
         return 0;
     // Without marking the picture is only read.
     const Picture pic{const_cast<unsigned char*>(pixels), height, width, bitsPerPixel == 8};
-    const Score score = Verify(Params{}, pic, false, blockMap, blockMapSize);
+    const Score score = Verify(ReadingParams(), pic, false, blockMap, blockMapSize);
     return score.matching - score.altered;
 }
 

@@ -410,9 +410,10 @@ TEST_F(OrvelBackupCliTest, SnapshotSavesAStillThatVerifies)
     ASSERT_GT(bytes.size(), 54u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     EXPECT_EQ(fs::file_size(expected), 54u + 352u * 240u * 3u);
+    // The picture's label boxes are pure black: the mark must hold there too.
     const RunResult check = RunCli({"verify", expected.string()}, m_dir);
-    EXPECT_TRUE(check.exitCode == 0 || check.exitCode == 1) << check.err;   // flat black label boxes cannot hold the mark
-    EXPECT_NE(check.out.find("matching blocks:"), std::string::npos) << check.out;
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("verdict: INTACT"), std::string::npos) << check.out;
 
     struct Case {
         std::vector<std::string> args;

@@ -57,6 +57,27 @@ TEST(Stampel, EmbeddedPictureVerifiesAndIsRefusedASecondTime)
     EXPECT_EQ(p, embedded);
 }
 
+// Text on a pure black box: the embedder moves some sub-blocks just beyond
+// the input range there, and the verifier must read those values as
+// written instead of limiting them again.
+TEST(Stampel, TextOnABlackBoxStillVerifies)
+{
+    const int w = 160, h = 120;
+    Bytes p(static_cast<std::size_t>(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = &p[static_cast<std::size_t>((y * w + x) * 3)];
+            const int grey = 60 + (x * 3 + y * 2) % 120;
+            const bool stroke = (x + y * 13) % 3 == 0;   // white strokes on black
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(x < 80 ? (stroke ? 255 : 0) : grey);
+        }
+    ASSERT_EQ(DVRWMEmbed(p.data(), h, w, 24), 1);
+    int matching = 0, altered = 0;
+    Verify(p, h, w, 24, &matching, &altered);
+    EXPECT_EQ(matching, 12);
+    EXPECT_EQ(altered, 0);
+}
+
 TEST(Stampel, UnwatermarkedTexturedPictureScoresBelowZero)
 {
     Bytes p = test::TexturedPicture(400, 400);
