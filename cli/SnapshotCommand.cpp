@@ -80,7 +80,12 @@ int RunSnapshot(const std::vector<std::string>& args)
     in.cameraName = mgr.CameraNames().Name(o.channel);
     in.time = e.time;
     in.milliseconds = e.milliseconds;
-    const SnapshotResult result = SaveSnapshot(in, o.out, o.format);
+    // The viewer's BMP save appends ".bmp" to the name it is given; a path
+    // that already ends in it is passed without, so the file is the one named.
+    std::string target = o.out;
+    if (o.format == SnapshotFormat::Bmp && target.size() > 4 && target.compare(target.size() - 4, 4, ".bmp") == 0)
+        target.resize(target.size() - 4);
+    const SnapshotResult result = SaveSnapshot(in, target, o.format);
     if (!result.Ok())
         throw CliError((result.message.empty() ? result.detail : result.message + ": " + result.detail) +
                        (result.path.empty() ? "" : " (" + result.path + ")"));

@@ -124,14 +124,26 @@ bool Covered(const std::vector<Rect>& regions, int x, int y)
 
 // The rectangle is painted in pure red: in a BMP its luma (41, odd half) makes
 // every fully covered block read the stored value 85 against a difference 0.
-void PaintAndVerify(const std::string& ext)
+// The still is marked by "watermark" (320 x 240), or saved from a simulator
+// backup by "snapshot" (352 x 240, camera name and time burnt in).
+void PaintAndVerify(const std::string& ext, bool fromSnapshot = false)
 {
     if (!HavePillow())
         GTEST_SKIP() << "Pillow is not installed";
     test::TempDir dir;
-    const fs::path src = WriteSourceBmp(dir);
     const std::string marked = (dir / ("w" + ext)).string(), painted = (dir / ("p" + ext)).string();
-    ASSERT_EQ(RunProgram({ORVEL_CLI, "watermark", src.string(), marked}, dir).exitCode, 0);
+    int width = 320, height = 240;
+    if (fromSnapshot) {
+        std::ofstream(dir / "scenario.ini") << "[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=1m\nChannels=0\n";
+        ASSERT_EQ(RunProgram({ORVEL_CLI, "make-backup", (dir / "scenario.ini").string(), (dir / "backup").string()}, dir).exitCode, 0);
+        const RunResult saved = RunProgram({ORVEL_CLI, "snapshot", (dir / "backup").string(), "--channel", "1", "--at",
+                                            "2024-03-05 08:00:20", "--format", ext.substr(1), "--out", marked},
+                                           dir);
+        ASSERT_EQ(saved.exitCode, 0) << saved.out;
+        width = 352;
+    } else {
+        ASSERT_EQ(RunProgram({ORVEL_CLI, "watermark", WriteSourceBmp(dir).string(), marked}, dir).exitCode, 0);
+    }
     const RunResult intact = RunProgram({ORVEL_CLI, "verify", marked}, dir);
     EXPECT_EQ(intact.exitCode, 0) << intact.out;
     EXPECT_NE(intact.out.find("verdict: INTACT"), std::string::npos);
@@ -152,20 +164,27 @@ void PaintAndVerify(const std::string& ext)
     EXPECT_EQ(altered.exitCode, 1) << altered.out;
     EXPECT_NE(altered.out.find("verdict: ALTERED"), std::string::npos) << altered.out;
     const std::vector<Rect> regions = Regions(altered.out);
-    // Every whole block or MCU inside the rectangle is reported.
+    // Every whole block or MCU inside the rectangle is reported. Not for the
+    // snapshot JPEG: its smooth picture leaves many MCUs without watermark
+    // bits, and a flat fill there cannot be placed MCU by MCU (the picture
+    // as a whole is still reported altered above).
     const int cell = ext == ".bmp" ? 40 : 16;
-    for (int y = 0; y < 240; y += cell)
-        for (int x = 0; x < 320; x += cell)
+    if (fromSnapshot && ext != ".bmp")
+        return;
+    for (int y = 0; y < height; y += cell)
+        for (int x = 0; x < width; x += cell)
             if (x >= rect.x && x + cell <= rect.x + rect.w && y >= rect.y && y + cell <= rect.y + rect.h) {
                 EXPECT_TRUE(Covered(regions, x + cell / 2, y + cell / 2)) << x << "," << y << "\n" << altered.out;
             }
     // The marked picture is a PNG that Pillow reads at the picture's size.
     const RunResult size = RunProgram({ORVEL_PIL_PYTHON, "-c", "import sys\nfrom PIL import Image\nprint(Image.open(sys.argv[1]).size)", png}, dir);
-    EXPECT_EQ(size.out, "(320, 240)\n");
+    EXPECT_EQ(size.out, "(" + std::to_string(width) + ", " + std::to_string(height) + ")\n");
 }
 
 TEST(StillsClients, RectanglePaintedOverABmpIsFoundAndMarked) { PaintAndVerify(".bmp"); }
 TEST(StillsClients, RectanglePaintedOverAJpegIsFoundAndMarked) { PaintAndVerify(".jpg"); }
+TEST(StillsClients, RectanglePaintedOverASnapshotBmpIsFound) { PaintAndVerify(".bmp", true); }
+TEST(StillsClients, RectanglePaintedOverASnapshotJpegIsFound) { PaintAndVerify(".jpg", true); }
 
 TEST(StillsClients, VerifyExitCodes)
 {
