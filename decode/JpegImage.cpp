@@ -109,6 +109,7 @@ struct JpegSession {
     bool haveDecompress = false, haveCompress = false;
     unsigned char* outBuffer = nullptr;   // jpeg_mem_dest's, freed with malloc's free
     unsigned long outSize = 0;
+    std::vector<std::uint8_t> row;        // a scanline being written; here so that longjmp clobbers no local
 
     explicit JpegSession(int scanLimit);
     ~JpegSession()
@@ -212,7 +213,7 @@ public:
             const JDIMENSION x = 2 * tx + (i & 1), r = static_cast<JDIMENSION>(i >> 1);
             if (x < m_width && r < m_rowsHere)
                 t[i] = m_rows[r][x];
-            else
+            else if (i > 0)   // the first block of a tile always exists
                 t[i][0] = t[i - 1][0];
         }
         return t;
@@ -321,7 +322,8 @@ JpegResult Compress(const JpegImage& source, int quality, std::vector<std::uint8
 {
     const auto s = std::make_unique<JpegSession>(0);
     const bool colour = source.BitCount() == 24;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(source.Width()) * (colour ? 3 : 1));
+    std::vector<std::uint8_t>& row = s->row;
+    row.assign(static_cast<std::size_t>(source.Width()) * (colour ? 3 : 1), 0);
     if (setjmp(s->jump))
         return JpegResult::JpegError;
     s->CreateCompress();
