@@ -19,21 +19,16 @@
 
 #include "data/BackupTypes.h"
 #include "decode/VideoPixel.h"
+#include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"
 #include "tools/simulator/CTestPicture.h"
-
-extern char** environ;
 
 namespace orvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;   // -1: ended by a signal
-    std::string out;
-    std::string err;
-};
+using test::RunResult;
 
 std::string Slurp(const fs::path& p)
 {
@@ -41,33 +36,12 @@ std::string Slurp(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs the program without a shell, stdout and stderr to files.
+// Runs orvel-backup without a shell.
 RunResult RunCli(const std::vector<std::string>& args, const test::TempDir& dir)
 {
-    const fs::path outPath = dir / "stdout", errPath = dir / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> all = {ORVEL_CLI};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, ORVEL_CLI, &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return r;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    return r;
+    return test::RunProgram(all, dir);
 }
 
 constexpr char kScenario[] = R"(

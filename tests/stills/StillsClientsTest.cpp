@@ -13,47 +13,17 @@
 #include "decode/CDib.h"
 #include "decode/CoefficientWatermark.h"
 #include "decode/JpegImage.h"
+#include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"
 #include "tests/stills/TestPictures.h"
 #include "watermark/Stampel.h"
-
-extern char** environ;
 
 namespace orvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-// Runs a program without a shell; stdout (and stderr) to a file read back.
-RunResult RunProgram(std::vector<std::string> args, const test::TempDir& dir)
-{
-    const fs::path outPath = dir / "stdout";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult r;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(outPath);
-    r.out.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
+using test::RunProgram;
+using test::RunResult;
 
 bool HavePillow() { return std::string(ORVEL_PIL_PYTHON).size() > 0; }
 
