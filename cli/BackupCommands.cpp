@@ -1,11 +1,13 @@
 #include "cli/BackupCommands.h"
 
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "cli/CliError.h"
+#include "cli/CommandArgs.h"
 #include "cli/OpenedBackup.h"
 
 namespace orvel::cli {
@@ -13,60 +15,6 @@ namespace orvel::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-struct Options {
-    std::string folder;
-    bool json = false;
-    std::optional<std::string> date;
-    std::optional<int> daylightPass;
-};
-
-Options ParseOptions(const std::vector<std::string>& args, bool allowDate)
-{
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError("option " + a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--json")
-            o.json = true;
-        else if (allowDate && a == "--date")
-            o.date = value();
-        else if (allowDate && a == "--daylight-pass") {
-            const std::string& v = value();
-            try {
-                std::size_t used = 0;
-                o.daylightPass = std::stoi(v, &used);
-                if (used != v.size())
-                    throw std::invalid_argument(v);
-            } catch (const std::exception&) {
-                throw UsageError("--daylight-pass needs a whole number, not '" + v + "'");
-            }
-        } else if (!a.empty() && a[0] == '-')
-            throw UsageError("unknown option " + a);
-        else if (o.folder.empty())
-            o.folder = a;
-        else
-            throw UsageError("unexpected argument " + a);
-    }
-    if (o.folder.empty())
-        throw UsageError("no backup folder given");
-    return o;
-}
-
-// Strict YYYY-MM-DD; anything else is refused rather than guessed.
-CivilDate ParseDate(const std::string& text)
-{
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || !IsValidDate(y, m, d))
-        throw CliError("not a date (YYYY-MM-DD): '" + text + "'");
-    return {y, m, d};
-}
 
 std::string FormatDate(const CivilDate& d)
 {
@@ -117,8 +65,8 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 
 int RunInfo(const std::vector<std::string>& args)
 {
-    const Options o = ParseOptions(args, false);
-    OpenedBackup backup(o.folder);
+    const CommandArgs a(args, {}, {"--json"});
+    OpenedBackup backup(a.Folder());
     CBackupMgr& mgr = backup.Mgr();
 
     Json files = Json::array();
@@ -140,7 +88,7 @@ int RunInfo(const std::vector<std::string>& args)
         days.push_back({{"date", FormatDate(date)}, {"channels", channels}});
     }
 
-    if (o.json) {
+    if (a.Flag("--json")) {
         Json out;
         out["folder"] = mgr.Folder();
         out["files"] = files;
@@ -167,20 +115,23 @@ int RunInfo(const std::vector<std::string>& args)
 
 int RunMinutes(const std::vector<std::string>& args)
 {
-    const Options o = ParseOptions(args, true);
-    if (!o.date)
+    const CommandArgs a(args, {"--date", "--daylight-pass"}, {"--json"});
+    const std::string folder = a.Folder();
+    const std::optional<std::string> dateText = a.Value("--date");
+    if (!dateText)
         throw UsageError("minutes needs --date YYYY-MM-DD");
-    const CivilDate date = ParseDate(*o.date);
-    OpenedBackup backup(o.folder);
+    const std::optional<int> daylightPass = a.Int("--daylight-pass", INT_MIN, INT_MAX);
+    const CivilDate date = ParseDate(*dateText);
+    OpenedBackup backup(folder);
     CBackupMgr& mgr = backup.Mgr();
     LoadDay(mgr, date);
-    if (o.daylightPass)
-        mgr.BuildMinuteMapDaylight(*o.daylightPass);
+    if (daylightPass)
+        mgr.BuildMinuteMapDaylight(*daylightPass);
     else
         mgr.BuildMinuteMap();
     const CMinuteMap& map = mgr.MinuteMap();
 
-    if (o.json) {
+    if (a.Flag("--json")) {
         Json rows = Json::array();
         for (int c = 0; c < kChannelCount; ++c) {
             Json row = Json::array();

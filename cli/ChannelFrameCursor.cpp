@@ -103,39 +103,6 @@ private:
     CDataReader m_reader;
 };
 
-int IntOption(const std::string& name, const std::string& value, int lo, int hi)
-{
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(value, &used);
-        if (used == value.size() && v >= lo && v <= hi)
-            return v;
-    } catch (const std::exception&) {
-    }
-    throw UsageError(name + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
-                     value + "'");
-}
-
-// Strict "YYYY-MM-DD HH:MM:SS" in the local time zone.
-std::int64_t ParseLocalTime(const std::string& text)
-{
-    int f[6] = {};
-    char tail = 0;
-    const bool shape = text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&
-                       text[16] == ':';
-    if (!shape || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
-                              &tail) != 6 ||
-        !IsValidDate(f[0], f[1], f[2]) || f[3] < 0 || f[3] > 23 || f[4] < 0 || f[4] > 59 || f[5] < 0 || f[5] > 59)
-        throw CliError("not a time (YYYY-MM-DD HH:MM:SS): '" + text + "'");
-    try {
-        const std::int64_t t = MakeLocalTime(f[0], f[1], f[2], f[3], f[4], f[5]);
-        if (t > 0 && t <= INT32_MAX)
-            return t;
-    } catch (const std::invalid_argument&) {
-    }
-    throw CliError("not a time this computer can convert: '" + text + "'");
-}
-
 std::string ChannelName(int channel)
 {
     char text[16];

@@ -15,10 +15,6 @@
 
 namespace orvel::cli {
 
-// Strict "YYYY-MM-DD HH:MM:SS" in the local time zone; CliError otherwise.
-std::int64_t ParseLocalTime(const std::string& text);
-// A whole number option in [lo, hi]; UsageError otherwise.
-int IntOption(const std::string& name, const std::string& value, int lo, int hi);
 // "CH-01" for channel 0.
 std::string ChannelName(int channel);
 // "2024-03-05 08:00:00.123"

@@ -8,6 +8,7 @@
 #include "cli/OpenedBackup.h"
 #include "cli/PngFile.h"
 #include "cli/ChannelFrameCursor.h"
+#include "cli/CommandArgs.h"
 
 namespace orvel::cli {
 
@@ -25,29 +26,13 @@ struct FramesOptions {
 
 FramesOptions ParseOptions(const std::vector<std::string>& args)
 {
+    const CommandArgs a(args, {"--channel", "--from", "--count", "--out"});
     FramesOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool named = a == "--channel" || a == "--from" || a == "--count" || a == "--out";
-        if (named && i + 1 >= args.size())
-            throw UsageError("option " + a + " needs a value");
-        if (a == "--channel")
-            o.channel = IntOption(a, args[++i], 1, kChannelCount) - 1;
-        else if (a == "--count")
-            o.count = IntOption(a, args[++i], 1, kMaxCount);
-        else if (a == "--from")
-            o.from = args[++i];
-        else if (a == "--out")
-            o.out = args[++i];
-        else if (!a.empty() && a[0] == '-')
-            throw UsageError("unknown option " + a);
-        else if (o.folder.empty())
-            o.folder = a;
-        else
-            throw UsageError("unexpected argument " + a);
-    }
-    if (o.folder.empty())
-        throw UsageError("no backup folder given");
+    o.folder = a.Folder();
+    o.channel = a.Int("--channel", 1, kChannelCount).value_or(0) - 1;
+    o.count = a.Int("--count", 1, kMaxCount).value_or(0);
+    o.from = a.Value("--from").value_or("");
+    o.out = a.Value("--out").value_or("");
     if (o.channel < 0 || o.from.empty() || o.count == 0 || o.out.empty())
         throw UsageError("frames needs --channel, --from, --count and --out");
     return o;

@@ -1,9 +1,11 @@
 #include "cli/SnapshotCommand.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "cli/ChannelFrameCursor.h"
 #include "cli/CliError.h"
+#include "cli/CommandArgs.h"
 #include "cli/OpenedBackup.h"
 #include "export/CSnapshotSave.h"
 
@@ -15,43 +17,25 @@ struct SnapshotOptions {
     std::string folder, at, out;
     int channel = -1;   // 0-based
     SnapshotFormat format = SnapshotFormat::Bmp;
-    bool formatGiven = false;
 };
 
 SnapshotOptions ParseOptions(const std::vector<std::string>& args)
 {
+    const CommandArgs a(args, {"--channel", "--at", "--format", "--out"});
     SnapshotOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool named = a == "--channel" || a == "--at" || a == "--format" || a == "--out";
-        if (named && i + 1 >= args.size())
-            throw UsageError("option " + a + " needs a value");
-        if (a == "--channel")
-            o.channel = IntOption(a, args[++i], 1, kChannelCount) - 1;
-        else if (a == "--at")
-            o.at = args[++i];
-        else if (a == "--out")
-            o.out = args[++i];
-        else if (a == "--format") {
-            const std::string& f = args[++i];
-            if (f == "bmp")
-                o.format = SnapshotFormat::Bmp;
-            else if (f == "jpg" || f == "jpeg")
-                o.format = SnapshotFormat::Jpeg;
-            else
-                throw UsageError("--format is bmp, jpg or jpeg, not '" + f + "'");
-            o.formatGiven = true;
-        } else if (!a.empty() && a[0] == '-')
-            throw UsageError("unknown option " + a);
-        else if (o.folder.empty())
-            o.folder = a;
-        else
-            throw UsageError("unexpected argument " + a);
-    }
-    if (o.folder.empty())
-        throw UsageError("no backup folder given");
-    if (o.channel < 0 || o.at.empty() || !o.formatGiven || o.out.empty())
+    o.folder = a.Folder();
+    o.channel = a.Int("--channel", 1, kChannelCount).value_or(0) - 1;
+    o.at = a.Value("--at").value_or("");
+    o.out = a.Value("--out").value_or("");
+    const std::optional<std::string> format = a.Value("--format");
+    if (o.channel < 0 || o.at.empty() || !format || o.out.empty())
         throw UsageError("snapshot needs --channel, --at, --format and --out");
+    if (*format == "bmp")
+        o.format = SnapshotFormat::Bmp;
+    else if (*format == "jpg" || *format == "jpeg")
+        o.format = SnapshotFormat::Jpeg;
+    else
+        throw UsageError("--format is bmp, jpg or jpeg, not '" + *format + "'");
     return o;
 }
 

@@ -9,6 +9,7 @@
 
 
 #include "cli/CliError.h"
+#include "cli/CommandArgs.h"
 #include "cli/PngFile.h"
 #include "decode/CDib.h"
 #include "decode/CoefficientWatermark.h"
@@ -45,43 +46,18 @@ bool EndsWith(std::string s, const std::string& suffix)
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-int IntArg(const std::string& name, const std::string& value, int lo, int hi)
-{
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(value, &used);
-        if (used == value.size() && v >= lo && v <= hi)
-            return v;
-    } catch (const std::exception&) {
-    }
-    throw UsageError(name + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-}
-
 Options ParseArgs(const std::vector<std::string>& args, std::size_t positional, const char* command)
 {
-    Options o;
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if ((a == "--mark" || a == "--key" || a == "--quality") && !hasValue)
-            throw UsageError(a + " needs a value");
-        if (a == "--mark")
-            o.mark = args[++i];
-        else if (a == "--key")
-            o.key = IntArg(a, args[++i], 1, 255);
-        else if (a == "--quality")
-            o.quality = IntArg(a, args[++i], 1, 100);
-        else if (a.rfind("--", 0) == 0)
-            throw UsageError("unknown option " + a);
-        else
-            rest.push_back(a);
-    }
-    if (rest.size() != positional)
+    const CommandArgs a(args, {"--mark", "--key", "--quality"});
+    if (a.Positional().size() != positional)
         throw UsageError(std::string(command) + (positional == 1 ? " needs FILE" : " needs IN and OUT"));
-    o.input = rest[0];
+    Options o;
+    o.mark = a.Value("--mark").value_or(o.mark);
+    o.key = a.Int("--key", 1, 255).value_or(o.key);
+    o.quality = a.Int("--quality", 1, 100).value_or(o.quality);
+    o.input = a.Positional()[0];
     if (positional == 2)
-        o.output = rest[1];
+        o.output = a.Positional()[1];
     return o;
 }
 

@@ -152,6 +152,11 @@ TEST_F(OrvelBackupCliTest, BadInputGetsOneLineAndANonZeroExit)
         {{"minutes", Backup()}, 2, "needs --date"},
         {{"info"}, 2, "no backup folder"},
         {{"frobnicate"}, 2, "unknown command"},
+        {{"minutes", Backup(), "--date"}, 2, "--date needs a value"},
+        {{"minutes", Backup(), "--date", "2024-03-05", "--daylight-pass", "x"}, 2, "--daylight-pass needs a number"},
+        {{"info", Backup(), "--verbose"}, 2, "unknown option --verbose"},
+        {{"info", Backup(), "other"}, 2, "unexpected argument other"},
+        {{"verify", "a.bmp", "b.bmp"}, 2, "verify needs FILE"},
         {{"make-backup", (m_dir / "bad.ini").string(), (m_dir / "out").string()}, 1, "Start"},
         {{"make-backup", (m_dir / "scenario.ini").string(), Backup()}, 1, "ddf"},   // refuses to mix backups
     };
