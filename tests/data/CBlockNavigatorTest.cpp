@@ -3,7 +3,7 @@
 #include "data/CBackupMgr.h"
 #include "data/CBlockNavigator.h"
 #include "data/CInstanceDir.h"
-#include "tests/common/DataFileMaker.h"
+#include "tests/common/HandMadeBackup.h"
 #include "tests/common/TempDir.h"
 
 namespace orvel {
@@ -16,7 +16,7 @@ using test::WriteDataFile;
 constexpr std::int32_t kDay = 1709596800;   // 2024-03-05 00:00 UTC (tests run with TZ=UTC)
 constexpr std::int32_t H(int hour, int minute = 0, int second = 0) { return kDay + hour * 3600 + minute * 60 + second; }
 
-using Blocks = std::vector<std::optional<std::vector<std::uint8_t>>>;
+using test::Blocks;
 
 // Two frames of one channel.
 std::vector<std::uint8_t> Pair(int channel, std::int32_t first, std::int32_t second)
@@ -24,17 +24,11 @@ std::vector<std::uint8_t> Pair(int channel, std::int32_t first, std::int32_t sec
     return MakeBlock({{channel, first}, {channel, second}});
 }
 
-class CBlockNavigatorTest : public ::testing::Test {
+class CBlockNavigatorTest : public test::HandMadeBackup {
 protected:
     void Open(const std::vector<Blocks>& files)
     {
-        for (std::size_t i = 0; i < files.size(); ++i)
-            WriteDataFile(m_dir / ("f" + std::to_string(i) + ".ddf"), files[i]);
-        std::string error;
-        ASSERT_TRUE(m_work.Create(error, (m_dir / "work").string())) << error;
-        m_mgr = std::make_unique<CBackupMgr>(m_work.Path());
-        NullProgressSink progress;
-        ASSERT_TRUE(m_mgr->Open(m_dir.Str(), progress)) << m_mgr->Error().Message();
+        OpenFiles(files);
         m_reader = std::make_unique<CDataReader>(*m_mgr);
         m_nav = std::make_unique<CBlockNavigator>(*m_mgr, m_mgr->PlaybackDayLists());
         m_state.dayStartMs = std::int64_t{kDay} * 1000;
@@ -50,9 +44,6 @@ protected:
     }
     std::pair<int, int> Where() const { return {m_mgr->FileList().FindByKey(m_reader->Key()), m_reader->CurrentBlock()}; }
 
-    test::TempDir m_dir;
-    CInstanceDir m_work;
-    std::unique_ptr<CBackupMgr> m_mgr;
     std::unique_ptr<CDataReader> m_reader;
     std::unique_ptr<CBlockNavigator> m_nav;
     NavigationState m_state;

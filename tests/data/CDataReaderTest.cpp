@@ -4,7 +4,7 @@
 #include "data/CBackupMgr.h"
 #include "data/CDataReader.h"
 #include "data/CInstanceDir.h"
-#include "tests/common/DataFileMaker.h"
+#include "tests/common/HandMadeBackup.h"
 #include "tests/common/TempDir.h"
 
 namespace orvel {
@@ -16,26 +16,7 @@ using test::WriteDataFile;
 
 constexpr std::int32_t kT = 1709625600;   // 2024-03-05 08:00:00 UTC (tests run with TZ=UTC)
 
-using Blocks = std::vector<std::optional<std::vector<std::uint8_t>>>;
-
-// A backup of hand-made data files, opened.
-class ReaderFixture : public ::testing::Test {
-protected:
-    void Open(const std::vector<Blocks>& files)
-    {
-        for (std::size_t i = 0; i < files.size(); ++i)
-            WriteDataFile(m_dir / ("f" + std::to_string(i) + ".ddf"), files[i]);
-        std::string error;
-        ASSERT_TRUE(m_work.Create(error, (m_dir / "work").string())) << error;
-        m_mgr = std::make_unique<CBackupMgr>(m_work.Path());
-        NullProgressSink progress;
-        ASSERT_TRUE(m_mgr->Open(m_dir.Str(), progress)) << m_mgr->Error().Message();
-    }
-
-    test::TempDir m_dir;
-    CInstanceDir m_work;
-    std::unique_ptr<CBackupMgr> m_mgr;
-};
+using test::Blocks;
 
 std::vector<std::uint8_t> WithFooterCount(std::vector<std::uint8_t> block, int channel, std::uint16_t count)
 {
@@ -43,7 +24,7 @@ std::vector<std::uint8_t> WithFooterCount(std::vector<std::uint8_t> block, int c
     return block;
 }
 
-using CDataReaderTest = ReaderFixture;
+using CDataReaderTest = test::HandMadeBackup;
 
 TEST_F(CDataReaderTest, BlockLoadsFilterSortAndRefuseARepeat)
 {
@@ -54,7 +35,7 @@ TEST_F(CDataReaderTest, BlockLoadsFilterSortAndRefuseARepeat)
     ASSERT_TRUE(b.AddFrame(1, 33, 16, kT + 1, 0, payload));
     ASSERT_TRUE(b.AddRawFrameEntry(FrameEntry{0, 3, 32, 16, kT + 2, 0, 0, 0, 8}));      // offset 0: invalid
     ASSERT_TRUE(b.AddRawFrameEntry(FrameEntry{0, 16, 32, 16, kT + 2, 0, 0, 12, 8}));    // channel 16: invalid
-    Open({{b.Finish()}});
+    OpenFiles({{b.Finish()}});
     CDataReader reader(*m_mgr);
     reader.OpenByIndex(0, ReadPurpose::Search);
     ASSERT_TRUE(reader.IsOpen());
@@ -85,7 +66,7 @@ TEST_F(CDataReaderTest, DamagedCountsLoadNothing)
     over.OverrideTotals(2049, 0);
     // Channel 4's own count says 0 although the table holds its frames.
     const auto zeroCount = WithFooterCount(MakeBlock({{4, kT + 10}, {4, kT + 11}}), 4, 0);
-    Open({{MakeBlock({{0, kT - 10}, {0, kT - 9}}), over.Finish(), zeroCount}});
+    OpenFiles({{MakeBlock({{0, kT - 10}, {0, kT - 9}}), over.Finish(), zeroCount}});
     CDataReader reader(*m_mgr);
     reader.OpenByIndex(0, ReadPurpose::Search);
     EXPECT_EQ(reader.LoadBlock(kAllChannels, 1), 0);
@@ -97,7 +78,7 @@ TEST_F(CDataReaderTest, DamagedCountsLoadNothing)
 
 TEST_F(CDataReaderTest, WholeFileChannelLoadStopsAtTheFirstFreeBlock)
 {
-    Open({{MakeBlock({{5, kT}, {6, kT + 1}}), MakeBlock({{5, kT + 100}, {5, kT + 101}}),
+    OpenFiles({{MakeBlock({{5, kT}, {6, kT + 1}}), MakeBlock({{5, kT + 100}, {5, kT + 101}}),
            MakeBlock({{5, kT + 200}, {6, kT + 201}}), std::nullopt, MakeBlock({{5, kT + 400}, {5, kT + 401}})}});
     CDataReader reader(*m_mgr);
     reader.OpenByIndex(0, ReadPurpose::Search);
@@ -114,7 +95,7 @@ TEST_F(CDataReaderTest, WholeFileChannelLoadStopsAtTheFirstFreeBlock)
 
 TEST_F(CDataReaderTest, FindFrameDirections)
 {
-    Open({{MakeBlock({{0, kT + 10}, {0, kT + 20}, {0, kT + 20, 16, 500}, {0, kT + 30}})}});
+    OpenFiles({{MakeBlock({{0, kT + 10}, {0, kT + 20}, {0, kT + 20, 16, 500}, {0, kT + 30}})}});
     CDataReader reader(*m_mgr);
     reader.OpenByIndex(0, ReadPurpose::Search);
     ASSERT_EQ(reader.LoadBlock(0, 0), 1);
@@ -150,7 +131,7 @@ TEST_F(CDataReaderTest, AudioLoadsFindsAndRefusesOversizeChunks)
     ASSERT_TRUE(b.AddAudio(1, kT + 1, 0, chunk));
     ASSERT_TRUE(b.AddAudio(0, kT + 2, 0, chunk));
     ASSERT_TRUE(b.AddAudio(0, kT + 4, 0, huge));
-    Open({{b.Finish()}});
+    OpenFiles({{b.Finish()}});
     CDataReader reader(*m_mgr);
     reader.OpenByIndex(0, ReadPurpose::Audio);
     EXPECT_EQ(reader.AudioChannels(0), 0b11);
@@ -170,7 +151,7 @@ TEST_F(CDataReaderTest, AudioLoadsFindsAndRefusesOversizeChunks)
 
 TEST_F(CDataReaderTest, OpenByKeyKeepsAnOpenFileAndCloseResets)
 {
-    Open({{MakeBlock({{0, kT}, {0, kT + 1}})}, {MakeBlock({{1, kT + 100}, {1, kT + 101}})}});
+    OpenFiles({{MakeBlock({{0, kT}, {0, kT + 1}})}, {MakeBlock({{1, kT + 100}, {1, kT + 101}})}});
     CDataReader reader(*m_mgr);
     EXPECT_EQ(reader.Key(), FileKey{});
     const std::uint8_t drive = m_mgr->FileList().Item(1).driveLetter;
