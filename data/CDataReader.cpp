@@ -360,7 +360,8 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
     if (entry.size > kMaxFrameRead)
         return false;
     const std::uint64_t at = BlockStart(block) + entry.offset;
-    std::vector<std::uint8_t> payload;
+    // One buffer per reader: playback reads a payload for every frame.
+    std::vector<std::uint8_t>& payload = m_payload;
     if (!ReadPayload(at, entry.size, payload))
         return false;
 

@@ -124,6 +124,7 @@ private:
     std::vector<FrameEntry> m_channelList;   // offsets absolute
     int m_frameCount = 0;
     std::vector<AudioEntry> m_audio;         // offsets absolute
+    std::vector<std::uint8_t> m_payload;     // the frame payload being decoded
     int m_currentAudio = 0;
     int m_listChannel = 0;
     bool m_loaded = false;
