@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "bench/RatioReporter.h"
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CBackupMgr.h"
 #include "data/CInstanceDir.h"
 #include "data/CReadOnlyFile.h"

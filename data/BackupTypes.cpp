@@ -1,6 +1,6 @@
 #include "data/BackupTypes.h"
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace orvel {
 

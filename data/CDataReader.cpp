@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CBackupMgr.h"
-#include "data/Trace.h"
+#include "base/Trace.h"
 #include "decode/BlockRotation.h"
 
 namespace orvel {

@@ -10,7 +10,7 @@
 
 #include "data/BackupTypes.h"
 #include "data/CReadOnlyFile.h"
-#include "decode/BitmapInfoHeader.h"
+#include "base/BitmapInfoHeader.h"
 #include "decode/GsmAcmCodec.h"
 
 namespace orvel {

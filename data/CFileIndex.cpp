@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CReadOnlyFile.h"
 
 namespace orvel {

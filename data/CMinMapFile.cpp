@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CReadOnlyFile.h"
 #include "data/LocalTime.h"
-#include "data/Trace.h"
+#include "base/Trace.h"
 
 namespace orvel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CDayLists.h"
 #include "data/CMinMapFile.h"
 #include "data/CReadOnlyFile.h"

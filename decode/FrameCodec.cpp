@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/ColourConvert.h"
 #include "decode/FrameBitReader.h"
 #include "decode/FrameCodecTables.h"

@@ -5,7 +5,7 @@
 
 #include <gsm.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace orvel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/BitmapInfoHeader.h"
+#include "base/BitmapInfoHeader.h"
 
 namespace orvel {
 

@@ -15,17 +15,10 @@
 #include <memory>
 #include <span>
 
-#include "decode/BitmapInfoHeader.h"
+#include "base/BitmapInfoHeader.h"
+#include "base/FourCC.h"
 
 namespace orvel {
-
-constexpr std::uint32_t MakeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(a)) |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b)) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(d)) << 24;
-}
 
 inline constexpr std::uint32_t kFourCCMp42 = MakeFourCC('M', 'P', '4', '2');
 inline constexpr std::uint32_t kFourCCMjpg = MakeFourCC('M', 'J', 'P', 'G');

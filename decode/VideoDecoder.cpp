@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/Trace.h"
+#include "base/Trace.h"
 #include "decode/VideoPixel.h"
 
 namespace orvel {

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "decode/BitmapInfoHeader.h"
+#include "base/BitmapInfoHeader.h"
 #include "decode/FrameCodec.h"
 #include "decode/ReferencePlanes.h"
 #include "decode/VideoCodecInterface.h"

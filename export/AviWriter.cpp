@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <limits>
 
-#include "data/ByteReader.h"
-#include "decode/BitmapInfoHeader.h"
-#include "decode/VideoCodecInterface.h"
+#include "base/ByteReader.h"
+#include "base/BitmapInfoHeader.h"
+#include "base/FourCC.h"
 
 namespace orvel {
 

@@ -21,8 +21,8 @@
 #include <QImage>
 #include <QStringDecoder>
 
-#include "data/ByteReader.h"
-#include "decode/BitmapInfoHeader.h"
+#include "base/ByteReader.h"
+#include "base/BitmapInfoHeader.h"
 #include "decode/CDib.h"
 #include "decode/VideoPixel.h"
 #include "export/CSnapshotText.h"

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace orvel {
 

@@ -17,7 +17,7 @@ extern "C" {
 }
 #include <alsa/asoundlib.h>
 
-#include "data/Trace.h"
+#include "base/Trace.h"
 
 namespace orvel {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace orvel::test {
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <unistd.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CBackupMgr.h"
 #include "data/CDataReader.h"
 #include "data/CInstanceDir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CBackupMgr.h"
 #include "data/CDataReader.h"
 #include "data/CInstanceDir.h"

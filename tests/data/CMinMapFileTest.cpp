@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CDayLists.h"
 #include "data/CMinMapFile.h"
 #include "data/CMinMapReader.h"

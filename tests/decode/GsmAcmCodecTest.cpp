@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/BackupTypes.h"
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/GsmAcmCodec.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"

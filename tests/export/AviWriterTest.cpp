@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/VideoCodecInterface.h"
 #include "export/AviVideoEncoder.h"
 #include "export/AviWriter.h"

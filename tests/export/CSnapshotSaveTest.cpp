@@ -16,7 +16,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/CDib.h"
 #include "export/CSnapshotSave.h"
 #include "export/CSnapshotText.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "export/WaveFile.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CBackupMgr.h"
 #include "data/CInstanceDir.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/VideoDecoder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CDataReader.h"
 #include "playback/AudioChunkReader.h"
 #include "tests/common/HandMadeBackup.h"

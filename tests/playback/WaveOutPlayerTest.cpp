@@ -26,7 +26,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "playback/WaveOutPlayer.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"

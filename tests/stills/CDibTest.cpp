@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/CDib.h"
 #include "tests/common/TempDir.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "tests/tools/FrameTestSupport.h"
 #include "tools/simulator/CTestPicture.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "data/CPrivateProfile.h"
 #include "data/CReadOnlyFile.h"
 #include "data/LocalTime.h"

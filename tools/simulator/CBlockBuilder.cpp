@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace orvel::sim {
 

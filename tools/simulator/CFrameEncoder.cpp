@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "decode/InverseDct.h"
 
 namespace orvel::sim {

@@ -9,8 +9,8 @@
 
 #include <jpeglib.h>
 
-#include "data/ByteReader.h"
-#include "decode/BitmapInfoHeader.h"
+#include "base/ByteReader.h"
+#include "base/BitmapInfoHeader.h"
 #include "tools/simulator/FieldPacking.h"
 
 namespace orvel::sim {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <system_error>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 #include "tools/simulator/CBlockBuilder.h"
 #include "tools/simulator/CDataFileWriter.h"
 #include "tools/simulator/CFrameEncoder.h"

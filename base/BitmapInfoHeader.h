@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "data/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace orvel {
 
