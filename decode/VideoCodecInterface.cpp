@@ -8,10 +8,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include "decode/LibavHandles.h"
-#include "decode/VideoPixel.h"
 
 namespace orvel {
 
@@ -45,8 +45,8 @@ struct PlanarView {
     }
 };
 
-// Only planar 8-bit YUV (any subsampling) and grey are taken; both decoders
-// give nothing else for the streams the recorder writes.
+// Only planar 8-bit YUV (any subsampling) and grey are taken; the Motion-JPEG
+// decoder gives nothing else for the streams the recorder writes.
 bool ViewOf(const AVFrame* frame, PlanarView& view)
 {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -73,7 +73,47 @@ struct VideoCodecInterface::Context {
     AvCodecContextPtr codec;
     AvFramePtr frame;
     AvPacketPtr packet;
+    // MP42 pictures to RGB, and the colour matrix and range it was set for.
+    SwsContextPtr scaler;
+    int scalerColourSpace = -1;
+    int scalerFullRange = -1;
 };
+
+namespace {
+
+// What a standard MPEG-4 decompressor hands over: libswscale's conversion with
+// the colour matrix and range the stream signals (ITU-R BT.601, limited range,
+// when it signals none), as 24-bit pixels blue first, bottom row first.
+bool ToBottomUpBgr(SwsContextPtr& scaler, int& colourSpace, int& fullRange, const AVFrame* frame, std::uint8_t* out,
+                   std::size_t rowBytes)
+{
+    const int width = frame->width;
+    const int height = frame->height;
+    SwsContext* cached = sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
+                                              width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (cached == nullptr)
+        return false;
+    if (cached != scaler.get()) {
+        scaler.reset(cached);
+        colourSpace = fullRange = -1;   // a new context starts from libswscale's defaults
+    }
+    // AVCOL_SPC_* and SWS_CS_* share their numbers; unknown ones mean BT.601.
+    const int space = frame->colorspace;
+    const int full = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    if (space != colourSpace || full != fullRange) {
+        if (sws_setColorspaceDetails(cached, sws_getCoefficients(space), full, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                     1 << 16, 1 << 16) < 0)
+            return false;
+        colourSpace = space;
+        fullRange = full;
+    }
+    // A negative stride writes the rows from the bottom up.
+    std::uint8_t* const rows[4] = {out + static_cast<std::size_t>(height - 1) * rowBytes, nullptr, nullptr, nullptr};
+    const int strides[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
+    return sws_scale(cached, frame->data, frame->linesize, 0, height, rows, strides) == height;
+}
+
+} // namespace
 
 VideoCodecInterface::VideoCodecInterface() { QuietLibraryLog(); }
 
@@ -161,18 +201,14 @@ bool VideoCodecInterface::Decompress(std::span<const std::uint8_t> data, std::sp
     if (sent < 0 || avcodec_receive_frame(codec, frame) < 0)
         return false;
 
+    const bool sized = frame->width == width && frame->height == height;
     PlanarView view;
-    if (frame->width != width || frame->height != height || !ViewOf(frame, view)) {
-        av_frame_unref(frame);
-        return false;
-    }
-    for (int y = 0; y < height; ++y) {
-        if (rgb) {
-            // A device-independent bitmap: bottom row first.
-            std::uint8_t* row = out.data() + static_cast<std::size_t>(height - 1 - y) * rowBytes;
-            for (int x = 0; x < width; ++x)
-                video::YuvToRgb(view.Y(x, y), view.C(1, x, y), view.C(2, x, y), row + 3 * x);
-        } else {
+    bool done = false;
+    if (sized && rgb) {
+        done = ToBottomUpBgr(m_context->scaler, m_context->scalerColourSpace, m_context->scalerFullRange, frame,
+                             out.data(), rowBytes);
+    } else if (sized && ViewOf(frame, view)) {
+        for (int y = 0; y < height; ++y) {
             std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * rowBytes;
             for (int x = 0; x < width; x += 2, row += 4) {
                 row[0] = view.Y(x, y);
@@ -181,9 +217,10 @@ bool VideoCodecInterface::Decompress(std::span<const std::uint8_t> data, std::sp
                 row[3] = view.C(2, x, y);
             }
         }
+        done = true;
     }
     av_frame_unref(frame);
-    return true;
+    return done;
 }
 
 } // namespace orvel

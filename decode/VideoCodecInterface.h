@@ -5,7 +5,9 @@
 // size; a frame of another codec or size closes it and opens the matching one;
 // a failed Motion-JPEG decompression forgets the size so that the next frame
 // reopens. What it delivers is what the decompressors of the recording system
-// deliver: MP42 as a 24-bit picture, bottom row first; MJPG as YUY2.
+// deliver: MP42 as a 24-bit picture, bottom row first, in the colours of
+// standard MPEG-4 video (libswscale, BT.601 limited range unless the stream
+// says otherwise); MJPG as YUY2.
 //
 // Decodes through this interface are serialised process-wide by BusyLock: a
 // second caller does not wait, its frame fails.

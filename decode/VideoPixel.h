@@ -1,7 +1,8 @@
 #pragma once
 // Pixel arithmetic shared by the codec-interface paths: the 16.16 fixed-point
-// YUV-to-RGB conversion every decoder of the viewer uses (so that pictures of
-// all codecs look alike) and the RGB-to-YUV conversion of MPEG-4 pictures.
+// YUV-to-RGB conversion of the viewer's own (that of the own codec, used for
+// Motion-JPEG and field pictures too) and the RGB-to-YUV conversion of MPEG-4
+// pictures, which the MPEG-4 decompressor hands over as RGB already.
 
 #include <cstddef>
 #include <cstdint>

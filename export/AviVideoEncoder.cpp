@@ -10,8 +10,6 @@ extern "C" {
 
 namespace orvel {
 
-void AviVideoEncoder::ScalerDeleter::operator()(SwsContext* s) const { sws_freeContext(s); }
-
 AviVideoEncoder::AviVideoEncoder() = default;
 AviVideoEncoder::~AviVideoEncoder() = default;
 

@@ -25,8 +25,6 @@
 
 #include "decode/LibavHandles.h"
 
-struct SwsContext;
-
 namespace orvel {
 
 class AviVideoEncoder {
@@ -58,10 +56,6 @@ public:
     bool Compressed() const { return m_selector != kSelectorUncompressed; }
 
 private:
-    struct ScalerDeleter {
-        void operator()(SwsContext* s) const;
-    };
-
     int m_selector = -1;
     int m_width = 0;
     int m_height = 0;
@@ -70,7 +64,7 @@ private:
     AvCodecContextPtr m_context;
     AvFramePtr m_frame;
     AvPacketPtr m_packet;
-    std::unique_ptr<SwsContext, ScalerDeleter> m_scaler;
+    SwsContextPtr m_scaler;
 };
 
 } // namespace orvel

@@ -9,9 +9,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include "decode/VideoCodecInterface.h"
+#include "decode/VideoPixel.h"
 #include "tools/simulator/CMjpegEncoder.h"
 
 namespace orvel::sim {
@@ -64,6 +66,12 @@ CMp42Encoder::CMp42Encoder(int width, int height, int quantiser)
     m_frame->height = height;
     if (av_frame_get_buffer(m_frame.get(), 0) < 0)
         throw std::runtime_error("CMp42Encoder: out of memory");
+    m_toYuv.reset(sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                 nullptr, nullptr, nullptr));
+    if (!m_toYuv || sws_setColorspaceDetails(m_toYuv.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                             sws_getCoefficients(SWS_CS_ITU601), 0, 0, 1 << 16, 1 << 16) < 0)
+        throw std::runtime_error("CMp42Encoder: no conversion to BT.601");
+    m_pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
 }
 
 CMp42Encoder::~CMp42Encoder() = default;
@@ -76,19 +84,19 @@ std::vector<std::uint8_t> CMp42Encoder::Encode(const PlanarPicture& picture, boo
     if (av_frame_make_writable(f) < 0)
         throw std::runtime_error("CMp42Encoder: out of memory");
     const int d = ChromaDivisor(picture.chromaFormat);
-    const int cw = picture.ChromaWidth();
+    const std::size_t cw = static_cast<std::size_t>(picture.ChromaWidth());
+    const std::size_t w = static_cast<std::size_t>(m_width);
     for (int y = 0; y < m_height; ++y)
-        std::memcpy(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
-                    picture.luma.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width),
-                    static_cast<std::size_t>(m_width));
-    // 4:2:0 chroma: each sample from the planar sample under its top-left pixel.
-    for (int y = 0; y < m_height / 2; ++y)
-        for (int x = 0; x < m_width / 2; ++x) {
-            const std::size_t at = static_cast<std::size_t>(2 * y / d) * static_cast<std::size_t>(cw) +
-                                   static_cast<std::size_t>(2 * x / d);
-            f->data[1][static_cast<std::ptrdiff_t>(y) * f->linesize[1] + x] = picture.chroma1[at];
-            f->data[2][static_cast<std::ptrdiff_t>(y) * f->linesize[2] + x] = picture.chroma2[at];
+        for (int x = 0; x < m_width; ++x) {
+            const std::size_t c = static_cast<std::size_t>(y / d) * cw + static_cast<std::size_t>(x / d);
+            video::YuvToRgb(picture.luma[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)],
+                            picture.chroma1[c], picture.chroma2[c],
+                            &m_pixels[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3]);
         }
+    const std::uint8_t* const rows[4] = {m_pixels.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {m_width * 3, 0, 0, 0};
+    if (sws_scale(m_toYuv.get(), rows, strides, 0, m_height, f->data, f->linesize) != m_height)
+        throw std::runtime_error("CMp42Encoder: conversion failed");
     f->pts = m_pts++;
     f->quality = m_context->global_quality;
     f->pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;

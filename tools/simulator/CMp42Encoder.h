@@ -12,7 +12,6 @@
 #include "decode/LibavHandles.h"
 #include "tools/simulator/CFrameEncoder.h"
 
-
 namespace orvel::sim {
 
 class CMp42Encoder {
@@ -25,8 +24,11 @@ public:
     CMp42Encoder& operator=(const CMp42Encoder&) = delete;
 
     // The payload of the next frame of a planar picture of the encoder's size
-    // (any chroma format; chroma 1 becomes U, chroma 2 V). keyFrame forces an
-    // intra frame; the first frame always is one.
+    // (any chroma format). Like a recorder that compresses what its camera
+    // sees, it codes the colours the viewer shows for that picture (its own
+    // conversion of the planes) in the YUV of standard MPEG-4 video: ITU-R
+    // BT.601, limited range, 4:2:0. keyFrame forces an intra frame; the first
+    // frame always is one.
     std::vector<std::uint8_t> Encode(const PlanarPicture& picture, bool keyFrame);
 
     int Width() const { return m_width; }
@@ -43,6 +45,8 @@ private:
     AvCodecContextPtr m_context;
     AvFramePtr m_frame;
     AvPacketPtr m_packet;
+    SwsContextPtr m_toYuv;                // 24-bit pixels to the encoder's YUV
+    std::vector<std::uint8_t> m_pixels;   // the picture as the viewer shows it
 };
 
 } // namespace orvel::sim
