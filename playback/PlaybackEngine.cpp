@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "data/CBackupMgr.h"
 #include "data/CDayLists.h"
@@ -52,6 +53,7 @@ void PlaybackEngine::Reset()
     m_dayStartMs = m_dayEndMs = 0;
     m_keySeen.fill(false);
     m_lastPresented.fill(0);
+    m_shown.fill({});
     m_skipCounter = 0;
 }
 
@@ -100,6 +102,22 @@ void PlaybackEngine::Present(const FrameEntry& record, const DecodedPicture& pic
     // A type no decoder knows "decodes" to nothing: the window keeps its picture.
     if (picture.pixels)
         m_sink.PresentFrame(record.channel, record, picture);
+    m_shown[record.channel] = {record.PositionMs(), record.frameType};
+}
+
+void PlaybackEngine::Show(const FrameEntry& record)
+{
+    DecodedPicture picture;
+    if (Decode(record, picture))
+        Present(record, picture);
+    else
+        m_shown[record.channel] = {record.PositionMs(), record.frameType};
+}
+
+void PlaybackEngine::LoadBlockOf(FileKey file, int block)
+{
+    m_reader.OpenByKey(file.driveLetter, file.fileNumber, ReadPurpose::Search);
+    m_reader.LoadBlock(kAllChannels, block);
 }
 
 void PlaybackEngine::AdvanceForward(std::int64_t d, std::uint16_t mask)
@@ -299,8 +317,7 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
     ClearKeysOutside(mask);
     if (mask == 0)
         return;
-    const bool backward = walk == Walk::Backward;
-    int i = backward ? m_currentIndex - 1 : m_currentIndex + (walk == Walk::Forward && m_indexOnShownFrame ? 1 : 0);
+    int i = m_currentIndex + (walk == Walk::Forward && m_indexOnShownFrame ? 1 : 0);
     std::uint16_t presented = 0;
     int others = 0;
     std::int64_t position = PlayPositionMs();
@@ -308,7 +325,7 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
         const std::span<const FrameEntry> frames = m_reader.Frames(FrameList::Block);
         // Crossing a block leaves the index where the next walk starts, even
         // when this one shows nothing there.
-        if (!backward && i >= static_cast<int>(frames.size())) {
+        if (i >= static_cast<int>(frames.size())) {
             if (!MoveBlock(true, mask)) {
                 if (walk == Walk::Forward)
                     m_sink.Stop(StopReason::EndOfData);
@@ -318,14 +335,8 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
             m_indexOnShownFrame = false;
             continue;
         }
-        if (backward && i < 0) {
-            if (!MoveBlock(false, mask))
-                break;
-            i = m_currentIndex++;
-            continue;
-        }
-        const FrameEntry record = frames[static_cast<std::size_t>(i)];
-        i += backward ? -1 : 1;
+        const int index = i++;
+        const FrameEntry record = frames[static_cast<std::size_t>(index)];
         const int c = record.channel;
         if (!(mask & Bit(c))) {
             if (++others > kOtherRecordLimit)
@@ -333,34 +344,106 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
             continue;
         }
         const std::int64_t t = record.PositionMs();
-        if (backward ? t < m_dayStartMs : t >= m_dayEndMs)
+        if (t >= m_dayEndMs)
             break;
         if (presented & Bit(c))
             break;   // each channel shows at most one frame per step
         auto& keySeen = m_keySeen[static_cast<std::size_t>(c)];
-        const int index = backward ? i + 1 : i - 1;
-        bool presentable = backward ? t <= position : t >= position;
+        // Never a channel's frame again, nor one before it: after
+        // previous-frame steps, channels may rest below the index.
+        bool presentable = t >= position && t > m_shown[static_cast<std::size_t>(c)].ms;
         if (presentable && record.frameType == kRestrictedType && walk != Walk::Forward)
             presentable = false;
         if (presentable && IsDeltaType(record.frameType) && !keySeen)
             presentable = m_reader.PrimeChannel(index, FrameList::Block) == 1;
         if (presentable) {
-            if (backward && IsKeyType(record.frameType))
-                keySeen = false;
-            DecodedPicture picture;
-            if (Decode(record, picture))
-                Present(record, picture);
+            Show(record);
             keySeen = true;
             presented |= Bit(c);
             position = t;
             SetPosition(t);
             m_currentIndex = index;
             m_indexOnShownFrame = true;
-        } else if (backward) {
-            position = t;
-            SetPosition(t);
         }
     }
+    m_skipCounter = 0;
+}
+
+// Every selected channel shows the frame before the one it shows (a channel
+// that shows none since the seek: its last frame at the position), so that
+// channels recorded at the same instants stay together and channels of other
+// rates each go back by one frame of their own. The walk goes down from the
+// current index across the blocks and files of the day until each channel has
+// its frame or none is left; a step that shows nothing changes nothing.
+void PlaybackEngine::WalkBackward(std::uint16_t mask)
+{
+    if (m_currentIndex < 0)
+        return;
+    ClearKeysOutside(mask);
+    std::uint16_t pending = 0;   // channels that may still go back
+    for (int c = 0; c < kChannelCount; ++c)
+        if ((mask & Bit(c)) && !m_days.Empty(c))
+            pending |= Bit(c);
+    if (pending == 0)
+        return;
+    // Where the step leaves the engine: at the latest frame it shows, where
+    // the next steps go on from; or where it stood, when it shows none.
+    struct Place {
+        FileKey file;
+        int block = -1;
+        int index = -1;
+        std::int64_t time = 0;
+    };
+    const Place start{m_reader.Key(), m_reader.CurrentBlock(), m_currentIndex, PlayPositionMs()};
+    std::optional<Place> latest;
+    int others = 0;
+    int i = m_currentIndex - 1;
+    while (pending != 0) {
+        const std::span<const FrameEntry> frames = m_reader.Frames(FrameList::Block);
+        if (i < 0) {
+            // Only blocks with a channel still to go back are looked at.
+            if (!MoveBlock(false, pending))
+                break;
+            i = m_currentIndex;
+            continue;
+        }
+        const int index = i--;
+        const FrameEntry record = frames[static_cast<std::size_t>(index)];
+        const int c = record.channel;
+        if (!(mask & Bit(c))) {
+            if (++others > kOtherRecordLimit)
+                break;
+            continue;
+        }
+        const std::int64_t t = record.PositionMs();
+        if (t < m_dayStartMs)
+            break;
+        SetPosition(t);   // block moves look back from the walk's place
+        if (!(pending & Bit(c)))
+            continue;
+        const Shown shown = m_shown[static_cast<std::size_t>(c)];
+        auto& keySeen = m_keySeen[static_cast<std::size_t>(c)];
+        bool presentable =
+            record.frameType != kRestrictedType && (shown.ms == kNothingShown ? t <= start.time : t < shown.ms);
+        // Going back, the channel's references serve a delta frame only when
+        // the frame shown now is a delta frame too (no key frame lies between
+        // them); after a key frame they belong to the frames after it.
+        if (presentable && IsDeltaType(record.frameType) && !(keySeen && IsDeltaType(shown.frameType)))
+            presentable = m_reader.PrimeChannel(index, FrameList::Block) == 1;
+        if (!presentable)
+            continue;
+        Show(record);
+        keySeen = true;
+        pending = static_cast<std::uint16_t>(pending & ~Bit(c));
+        if (!latest)
+            latest = Place{m_reader.Key(), m_reader.CurrentBlock(), index, t};
+    }
+    const Place& at = latest ? *latest : start;
+    LoadBlockOf(at.file, at.block);
+    m_currentIndex = at.index;
+    SetPosition(at.time);
+    if (latest)
+        m_indexOnShownFrame = true;
     m_skipCounter = 0;
 }
 
@@ -382,7 +465,7 @@ void PlaybackEngine::StepBackward(std::uint16_t mask)
 {
     m_sink.Stop(StopReason::BeforeMove);
     const std::lock_guard busy(m_busy);
-    WalkAndPresent(Walk::Backward, mask);
+    WalkBackward(mask);
 }
 
 void PlaybackEngine::Seek(int year, int month, int day, int hour, int minute, std::uint16_t mask)
@@ -458,6 +541,7 @@ bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minu
     const std::int64_t position = std::int64_t{chosen->time} * 1000;
     SetPosition(position);
     m_lastPresented.fill(position);
+    m_shown.fill({});
     m_positionValid = true;
     m_keySeen.fill(false);
     return true;
@@ -470,7 +554,7 @@ void PlaybackEngine::GoToLast(std::uint16_t mask)
     if (!busy)
         return;
     if (GoToLastLocked(mask))
-        WalkAndPresent(Walk::Backward, mask);
+        WalkBackward(mask);
 }
 
 bool PlaybackEngine::GoToLastLocked(std::uint16_t mask)
@@ -492,8 +576,7 @@ bool PlaybackEngine::GoToLastLocked(std::uint16_t mask)
         return false;
     const auto limit = static_cast<std::int32_t>(MakeLocalTime(day.year, day.month, day.day, 23, 59, 59));
     m_navigator.LastBlockOfMinute(last->time, limit, mask, probe);
-    m_reader.OpenByKey(probe.Key().driveLetter, probe.Key().fileNumber, ReadPurpose::Search);
-    m_reader.LoadBlock(kAllChannels, probe.CurrentBlock());
+    LoadBlockOf(probe.Key(), probe.CurrentBlock());
 
     const std::span<const FrameEntry> frames = m_reader.Frames(FrameList::Block);
     for (int i = static_cast<int>(frames.size()) - 1; i >= 0; --i) {
@@ -501,6 +584,7 @@ bool PlaybackEngine::GoToLastLocked(std::uint16_t mask)
         if ((mask & Bit(e.channel)) && e.PositionMs() < m_dayEndMs) {
             m_currentIndex = i + 1;
             SetPosition(e.PositionMs());
+            m_shown.fill({});   // the closing step shows every channel's last frame
             return true;
         }
     }

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "data/CBlockNavigator.h"
@@ -63,7 +64,8 @@ public:
     const CDataReader& Reader() const { return m_reader; }
 
 private:
-    enum class Walk { Present, Forward, Backward };
+    enum class Walk { Present, Forward };
+    static constexpr std::int64_t kNothingShown = std::numeric_limits<std::int64_t>::min();
 
     void SetPosition(std::int64_t ms) { m_position.store(ms, std::memory_order_relaxed); }
     NavigationState Navigation() const;
@@ -73,7 +75,13 @@ private:
     void StopPath();
     bool Decode(const FrameEntry& record, DecodedPicture& picture);
     void Present(const FrameEntry& record, const DecodedPicture& picture);
+    // Decodes and presents a step's or seek's frame; one that does not decode
+    // leaves the window as it is but is the channel's from now on, so that
+    // the next step goes past it.
+    void Show(const FrameEntry& record);
     void WalkAndPresent(Walk walk, std::uint16_t mask);
+    void WalkBackward(std::uint16_t mask);
+    void LoadBlockOf(FileKey file, int block);
     bool SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask);
     bool GoToLastLocked(std::uint16_t mask);
     void ClearKeysOutside(std::uint16_t mask);
@@ -94,6 +102,14 @@ private:
     // play): the next-frame step then starts after it.
     bool m_indexOnShownFrame = false;
     std::array<std::int64_t, kChannelCount> m_lastPresented{};
+    // Per channel, the frame it shows since the last seek or go-to-last
+    // (time kNothingShown: none yet). Steps start from it: the next frame lies
+    // after it, the previous one before it.
+    struct Shown {
+        std::int64_t ms = kNothingShown;
+        std::uint8_t frameType = 0;
+    };
+    std::array<Shown, kChannelCount> m_shown{};
     std::array<bool, kChannelCount> m_keySeen{};
     int m_skipCounter = 0;
     std::atomic<bool> m_positionValid{false};

@@ -16,9 +16,6 @@
 
 namespace orvel::test {
 
-// One data file: its blocks, std::nullopt for a free one.
-using Blocks = std::vector<std::optional<std::vector<std::uint8_t>>>;
-
 class HandMadeBackup : public ::testing::Test {
 protected:
     // Writes f0.ddf, f1.ddf, ... and opens the folder.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 
 #include "playback/PlaybackEngine.h"
 #include "playback/RecordingSink.h"
+#include "tests/common/HandMadeBackup.h"
 #include "tests/common/ReferencePictures.h"
 #include "tests/common/ScenarioBackup.h"
 
@@ -350,6 +352,28 @@ TEST_F(PlaybackEngineTest, PlayAndStepsCrossBlocksAndDataFilesBothWays)
     EXPECT_EQ(frames.back().record.PositionMs(), kMs0800);
 }
 
+TEST_F(PlaybackEngineTest, PreviousFrameShowsEachPictureAsRecordedAcrossKeyFrames)
+{
+    // Key frames every 400 ms: stepping back past one, the delta frames
+    // before it lean on the key frame before them, not on the one after.
+    Open(Stretch(1, "08:00:00", "3", "0,1", "25", "FrameKinds=IPPPPPPPPP\n"), true);
+    const std::map<int, std::map<std::int64_t, std::vector<std::uint8_t>>> reference = {
+        {0, test::ReferencePictures(*m_mgr, 0)}, {1, test::ReferencePictures(*m_mgr, 1)}};
+    m_engine->Seek(2024, 3, 5, 8, 0, 0x3);
+    for (int i = 0; i < 25; ++i)
+        m_engine->StepForward(0x3);
+    m_sink->Clear();
+    for (int i = 0; i < 30; ++i)
+        m_engine->StepBackward(0x3);
+    const std::vector<Event> frames = m_sink->Frames();
+    EXPECT_EQ(frames.size(), 50u) << "25 steps back to the first frames, two channels a step";
+    for (const Event& e : frames) {
+        const std::int64_t t = e.record.PositionMs();
+        EXPECT_TRUE(e.pixels == reference.at(e.channel).at(t))
+            << "channel " << e.channel << " at +" << t - kMs0800 << " ms, type " << int(e.record.frameType);
+    }
+}
+
 TEST_F(PlaybackEngineTest, ASeekRightAfterADayChangeSeesThatDaysRecords)
 {
     Open(Stretch(1, "08:00:00", "5", "0", "1") +
@@ -385,6 +409,163 @@ TEST_F(PlaybackEngineTest, NothingHappensBeforeASeekOrOnADayWithoutData)
     m_engine->Seek(2024, 3, 5, 8, 0, 0x2);   // a channel without recordings
     EXPECT_TRUE(m_sink->Events().empty());
 }
+
+// Steps over hand-made recordings in which channels share instants or record
+// at rates of their own: what each step shows must follow from the frames the
+// channels show before it.
+struct StepCase {
+    const char* name;
+    std::vector<test::ChannelRecording> channels;
+    std::uint16_t mask;
+    int perBlock;   // frames a block; a block must span more than a second, or
+                    // the minute index passes it over as the recorder's does
+    int perFile;    // blocks a data file
+};
+
+constexpr std::int64_t kStepStart = kMs0800 + 50'000;   // 08:00:50
+constexpr std::int64_t kStepEnd = kMs0800 + 70'000;     // 08:01:10
+
+std::vector<test::ChannelRecording> Together(std::initializer_list<int> channels)
+{
+    std::vector<test::ChannelRecording> out;
+    for (int c : channels)
+        out.push_back({c, kStepStart, 250});
+    return out;
+}
+
+const std::vector<test::ChannelRecording> kMixedRates = {
+    {0, kStepStart, 250}, {1, kStepStart, 1000}, {2, kStepStart + 100, 500}};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+const StepCase kStepCases[] = {
+    {"SameInstants", Together({0, 1, 2}), 0x7, 1000, 1},
+    {"SameInstantsAcrossBlocksAndFiles", Together({0, 1, 2}), 0x7, 13, 2},
+    {"MixedRates", kMixedRates, 0x7, 1000, 1},
+    {"MixedRatesAcrossBlocksAndFiles", kMixedRates, 0x7, 8, 3},
+    {"ChannelsOutsideTheMaskBetween", Together({0, 1, 2, 3}), 0x5, 17, 2},
+};
+
+class PlaybackStepTest : public test::HandMadeBackup, public ::testing::WithParamInterface<StepCase> {
+protected:
+    void SetUp() override
+    {
+        const StepCase& c = GetParam();
+        OpenFiles(test::RecordingFiles(c.channels, kStepEnd, c.perBlock, c.perFile));
+        ASSERT_GT(m_mgr->FileList().Count(), c.perFile < 1000 / c.perBlock ? 1 : 0);
+        for (const test::ChannelRecording& r : c.channels)
+            for (std::int64_t t = r.firstMs; t < kStepEnd; t += r.intervalMs)
+                m_times[r.channel].push_back(t);
+        m_sink = std::make_unique<RecordingSink>();
+        m_engine = std::make_unique<PlaybackEngine>(*m_mgr, *m_sink);
+    }
+
+    // What the engine presented from event index first on, by channel; a
+    // channel shown twice fails the test.
+    std::map<int, std::int64_t> Presented(std::size_t first) const
+    {
+        std::map<int, std::int64_t> shown;
+        for (const Event& e : m_sink->Events(first)) {
+            if (!e.stop) {
+                EXPECT_TRUE(shown.emplace(e.channel, e.record.PositionMs()).second) << "channel " << e.channel << " twice";
+            }
+        }
+        return shown;
+    }
+
+    // Each channel's frame before (after) the one it shows, where there is one.
+    std::map<int, std::int64_t> Neighbours(const std::map<int, std::int64_t>& shown, bool previous) const
+    {
+        std::map<int, std::int64_t> out;
+        for (const auto& [channel, t] : shown) {
+            const std::vector<std::int64_t>& times = m_times.at(channel);
+            const auto at = std::lower_bound(times.begin(), times.end(), t);
+            if (previous && at != times.begin())
+                out[channel] = *(at - 1);
+            if (!previous && at != times.end() && at + 1 != times.end())
+                out[channel] = *(at + 1);
+        }
+        return out;
+    }
+
+    std::map<int, std::int64_t> Step(bool back)
+    {
+        const std::size_t before = m_sink->Events().size();
+        if (back)
+            m_engine->StepBackward(GetParam().mask);
+        else
+            m_engine->StepForward(GetParam().mask);
+        return Presented(before);
+    }
+
+    std::map<int, std::vector<std::int64_t>> m_times;
+    std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<PlaybackEngine> m_engine;
+};
+
+TEST_P(PlaybackStepTest, PreviousFrameMovesEveryChannelBackByOneFrame)
+{
+    const std::uint16_t mask = GetParam().mask;
+    m_engine->Seek(2024, 3, 5, 8, 1, mask);
+    std::map<int, std::int64_t> shown = Presented(0);
+    ASSERT_EQ(shown.size(), std::size_t(std::popcount(mask)));
+    for (const auto& [channel, t] : shown)
+        EXPECT_EQ(t, *std::lower_bound(m_times[channel].begin(), m_times[channel].end(), kMs0800 + 60'000));
+
+    // Back to the first frames of the day, one frame of every channel a step.
+    int steps = 0;
+    for (;; ++steps) {
+        ASSERT_LT(steps, 100);
+        const std::map<int, std::int64_t> expected = Neighbours(shown, true);
+        const std::int64_t position = m_engine->PlayPositionMs();
+        const int index = m_engine->CurrentIndex();
+        const FileKey file = m_engine->Reader().Key();
+        const int block = m_engine->Reader().CurrentBlock();
+        const std::map<int, std::int64_t> got = Step(true);
+        ASSERT_EQ(got, expected) << "step " << steps + 1;
+        if (got.empty()) {
+            // At the first frames of the day: nothing shown, nothing changed.
+            EXPECT_EQ(m_engine->PlayPositionMs(), position);
+            EXPECT_EQ(m_engine->CurrentIndex(), index);
+            EXPECT_EQ(m_engine->Reader().Key(), file);
+            EXPECT_EQ(m_engine->Reader().CurrentBlock(), block);
+            break;
+        }
+        EXPECT_EQ(m_engine->PlayPositionMs(),
+                  std::max_element(got.begin(), got.end(), [](auto& a, auto& b) { return a.second < b.second; })->second)
+            << "the position is the latest frame shown";
+        for (const auto& [channel, t] : got)
+            shown[channel] = t;
+    }
+    EXPECT_EQ(steps, 40) << "08:01:00 back to 08:00:50 at four frames a second";
+    for (const auto& [channel, t] : shown)
+        EXPECT_EQ(t, m_times[channel].front());
+
+    // The next-frame step goes on from there without showing a frame again.
+    const std::map<int, std::int64_t> next = Step(false);
+    ASSERT_FALSE(next.empty());
+    const std::map<int, std::int64_t> after = Neighbours(shown, false);
+    for (const auto& [channel, t] : next)
+        EXPECT_EQ(t, after.at(channel)) << "channel " << channel;
+}
+
+TEST_P(PlaybackStepTest, GoToLastShowsEveryChannelsLastFrameThenStepsBack)
+{
+    const std::uint16_t mask = GetParam().mask;
+    m_engine->Seek(2024, 3, 5, 8, 1, mask);
+    m_sink->Clear();
+    m_engine->GoToLast(mask);
+    std::map<int, std::int64_t> last;
+    for (int c = 0; c < kChannelCount; ++c)
+        if (mask & (1u << c))
+            last[c] = m_times[c].back();
+    const std::map<int, std::int64_t> shown = Presented(0);
+    ASSERT_EQ(shown, last);
+    EXPECT_EQ(Step(true), Neighbours(shown, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, PlaybackStepTest, ::testing::ValuesIn(kStepCases),
+                         [](const ::testing::TestParamInfo<StepCase>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace orvel
