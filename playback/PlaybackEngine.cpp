@@ -114,6 +114,12 @@ void PlaybackEngine::Show(const FrameEntry& record)
         m_shown[record.channel] = {record.PositionMs(), record.frameType};
 }
 
+bool PlaybackEngine::ReferencesServeBackward(int channel) const
+{
+    const auto c = static_cast<std::size_t>(channel);
+    return m_keySeen[c] && IsDeltaType(m_shown[c].frameType);
+}
+
 void PlaybackEngine::LoadBlockOf(FileKey file, int block)
 {
     m_reader.OpenByKey(file.driveLetter, file.fileNumber, ReadPurpose::Search);
@@ -291,7 +297,7 @@ void PlaybackEngine::AdvanceBackward(std::int64_t d, std::uint16_t mask)
         bool decode = false;
         if (record.frameType == kRestrictedType)
             decode = false;
-        else if (IsKeyType(record.frameType) || keySeen)
+        else if (IsKeyType(record.frameType) || ReferencesServeBackward(c))
             decode = true;
         else
             decode = m_reader.PrimeChannel(i, FrameList::Block) == 1;
@@ -421,19 +427,14 @@ void PlaybackEngine::WalkBackward(std::uint16_t mask)
         SetPosition(t);   // block moves look back from the walk's place
         if (!(pending & Bit(c)))
             continue;
-        const Shown shown = m_shown[static_cast<std::size_t>(c)];
-        auto& keySeen = m_keySeen[static_cast<std::size_t>(c)];
-        bool presentable =
-            record.frameType != kRestrictedType && (shown.ms == kNothingShown ? t <= start.time : t < shown.ms);
-        // Going back, the channel's references serve a delta frame only when
-        // the frame shown now is a delta frame too (no key frame lies between
-        // them); after a key frame they belong to the frames after it.
-        if (presentable && IsDeltaType(record.frameType) && !(keySeen && IsDeltaType(shown.frameType)))
+        const std::int64_t shown = m_shown[static_cast<std::size_t>(c)].ms;
+        bool presentable = record.frameType != kRestrictedType && (shown == kNothingShown ? t <= start.time : t < shown);
+        if (presentable && IsDeltaType(record.frameType) && !ReferencesServeBackward(c))
             presentable = m_reader.PrimeChannel(index, FrameList::Block) == 1;
         if (!presentable)
             continue;
         Show(record);
-        keySeen = true;
+        m_keySeen[static_cast<std::size_t>(c)] = true;
         pending = static_cast<std::uint16_t>(pending & ~Bit(c));
         if (!latest)
             latest = Place{m_reader.Key(), m_reader.CurrentBlock(), index, t};

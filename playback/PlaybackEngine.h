@@ -82,6 +82,11 @@ private:
     void WalkAndPresent(Walk walk, std::uint16_t mask);
     void WalkBackward(std::uint16_t mask);
     void LoadBlockOf(FileKey file, int block);
+    // Going back, a channel's references serve the delta frame before the one
+    // it shows only when that one is a delta frame too (a key frame passed
+    // over between them clears the key-seen flag): a key frame's references
+    // belong to the frames after it.
+    bool ReferencesServeBackward(int channel) const;
     bool SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask);
     bool GoToLastLocked(std::uint16_t mask);
     void ClearKeysOutside(std::uint16_t mask);

@@ -352,26 +352,35 @@ TEST_F(PlaybackEngineTest, PlayAndStepsCrossBlocksAndDataFilesBothWays)
     EXPECT_EQ(frames.back().record.PositionMs(), kMs0800);
 }
 
-TEST_F(PlaybackEngineTest, PreviousFrameShowsEachPictureAsRecordedAcrossKeyFrames)
+TEST_F(PlaybackEngineTest, GoingBackShowsEachPictureAsRecordedAcrossKeyFrames)
 {
-    // Key frames every 400 ms: stepping back past one, the delta frames
-    // before it lean on the key frame before them, not on the one after.
+    // Key frames every 400 ms: going back past one, the delta frames before
+    // it lean on the key frame before them, not on the one after.
     Open(Stretch(1, "08:00:00", "3", "0,1", "25", "FrameKinds=IPPPPPPPPP\n"), true);
     const std::map<int, std::map<std::int64_t, std::vector<std::uint8_t>>> reference = {
         {0, test::ReferencePictures(*m_mgr, 0)}, {1, test::ReferencePictures(*m_mgr, 1)}};
+    const auto expectRecorded = [&](const char* how) {
+        for (const Event& e : m_sink->Frames()) {
+            const std::int64_t t = e.record.PositionMs();
+            EXPECT_TRUE(e.pixels == reference.at(e.channel).at(t))
+                << how << ": channel " << e.channel << " at +" << t - kMs0800 << " ms, type " << int(e.record.frameType);
+        }
+    };
     m_engine->Seek(2024, 3, 5, 8, 0, 0x3);
     for (int i = 0; i < 25; ++i)
         m_engine->StepForward(0x3);
     m_sink->Clear();
     for (int i = 0; i < 30; ++i)
         m_engine->StepBackward(0x3);
-    const std::vector<Event> frames = m_sink->Frames();
-    EXPECT_EQ(frames.size(), 50u) << "25 steps back to the first frames, two channels a step";
-    for (const Event& e : frames) {
-        const std::int64_t t = e.record.PositionMs();
-        EXPECT_TRUE(e.pixels == reference.at(e.channel).at(t))
-            << "channel " << e.channel << " at +" << t - kMs0800 << " ms, type " << int(e.record.frameType);
-    }
+    EXPECT_EQ(m_sink->Frames().size(), 50u) << "25 steps back to the first frames, two channels a step";
+    expectRecorded("previous frame");
+
+    m_sink->Clear();
+    m_engine->GoToLast(0x3);
+    Play(PlayMode::BackPlay, 0x3, 1, 1000);
+    EXPECT_EQ(m_sink->EndOfDataStops(), 1);
+    EXPECT_GT(m_sink->Frames().size(), 50u);
+    expectRecorded("back play");
 }
 
 TEST_F(PlaybackEngineTest, ASeekRightAfterADayChangeSeesThatDaysRecords)
