@@ -75,7 +75,7 @@ int RunInfo(const std::vector<std::string>& args)
     Json cameras = Json::array();
     for (int c = 0; c < kChannelCount; ++c)
         if (mgr.CameraNames().HasName(c))
-            cameras.push_back({{"channel", c}, {"name", mgr.CameraNames().Name(c)}});
+            cameras.push_back({{"channel", c + 1}, {"name", mgr.CameraNames().Name(c)}});
     Json days = Json::array();
     std::vector<std::pair<CivilDate, std::uint16_t>> dayMasks;
     for (const CivilDate& date : mgr.MinMapReader().DatesWithData()) {
@@ -84,7 +84,7 @@ int RunInfo(const std::vector<std::string>& args)
         Json channels = Json::array();
         for (int c = 0; c < kChannelCount; ++c)
             if (mask & (1u << c))
-                channels.push_back(c);
+                channels.push_back(c + 1);
         days.push_back({{"date", FormatDate(date)}, {"channels", channels}});
     }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/CliError.h"
+#include "data/BackupTypes.h"
 
 namespace orvel::cli {
 
@@ -52,6 +53,29 @@ std::optional<int> CommandArgs::Int(std::string_view option, int lo, int hi) con
 {
     const std::optional<std::string> v = Value(option);
     return v ? std::optional<int>(IntOption(std::string(option), *v, lo, hi)) : std::nullopt;
+}
+
+std::optional<int> CommandArgs::Channel(std::string_view option) const
+{
+    const std::optional<int> channel = Int(option, 1, kChannelCount);
+    return channel ? std::optional<int>(*channel - 1) : std::nullopt;
+}
+
+std::optional<std::uint16_t> CommandArgs::Channels(std::string_view option) const
+{
+    const std::optional<std::string> v = Value(option);
+    if (!v)
+        return std::nullopt;
+    std::uint16_t mask = 0;
+    std::string::size_type from = 0;
+    for (;;) {
+        const std::string::size_type comma = v->find(',', from);
+        const int channel = IntOption(std::string(option), v->substr(from, comma - from), 1, kChannelCount);
+        mask = static_cast<std::uint16_t>(mask | (1u << (channel - 1)));
+        if (comma == std::string::npos)
+            return mask;
+        from = comma + 1;
+    }
 }
 
 int IntOption(const std::string& name, const std::string& value, int lo, int hi)

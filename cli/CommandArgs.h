@@ -1,8 +1,11 @@
 #pragma once
 // The words after a command: options that take a value, flags, and the
 // positional arguments in order, with the checks every command shares (an
-// option without its value, an unknown option, numbers and times in range).
-// Errors are UsageError (exit 2) or, for a bad date or time, CliError.
+// option without its value, an unknown option, numbers, channels and times in
+// range). Errors are UsageError (exit 2) or, for a bad date or time, CliError.
+//
+// Users count channels 1 to 16, as the screen does ("CH-01".."CH-16"); the
+// core counts them 0 to 15. Channel options are read here and nowhere else.
 
 #include <cstdint>
 #include <initializer_list>
@@ -29,6 +32,11 @@ public:
     bool Flag(std::string_view option) const { return m_flags.count(std::string(option)) != 0; }
     // A whole-number option in [lo, hi], if given.
     std::optional<int> Int(std::string_view option, int lo, int hi) const;
+    // A channel option (1 to 16), if given, as the core counts it (0 to 15).
+    std::optional<int> Channel(std::string_view option) const;
+    // A list option of channels (1 to 16, separated by commas), if given, as a
+    // channel mask (bit 0: channel 1).
+    std::optional<std::uint16_t> Channels(std::string_view option) const;
 
 private:
     std::vector<std::string> m_positional;

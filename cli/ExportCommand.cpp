@@ -60,7 +60,7 @@ int RunExport(const std::vector<std::string>& args)
     const std::string folder = a.Folder();
     const auto start = a.Value("--start");
     const auto out = a.Value("--out");
-    const auto channel = a.Int("--channel", 1, kChannelCount);
+    const auto channel = a.Channel("--channel");
     // Out-of-range values reach the export's own checks and their messages.
     const auto duration = a.Int("--duration", -kMaxDuration, kMaxDuration);
     const auto fps = a.Int("--fps", -1000, 1000);
@@ -68,7 +68,7 @@ int RunExport(const std::vector<std::string>& args)
         throw UsageError("export needs --channel, --start, --duration, --fps and --out");
 
     AviExportRequest request;
-    request.channel = *channel - 1;
+    request.channel = *channel;
     request.startTime = ParseLocalTime(*start);
     request.durationSeconds = *duration;
     request.frameRate = *fps;

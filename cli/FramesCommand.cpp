@@ -29,7 +29,7 @@ FramesOptions ParseOptions(const std::vector<std::string>& args)
     const CommandArgs a(args, {"--channel", "--from", "--count", "--out"});
     FramesOptions o;
     o.folder = a.Folder();
-    o.channel = a.Int("--channel", 1, kChannelCount).value_or(0) - 1;
+    o.channel = a.Channel("--channel").value_or(-1);
     o.count = a.Int("--count", 1, kMaxCount).value_or(0);
     o.from = a.Value("--from").value_or("");
     o.out = a.Value("--out").value_or("");

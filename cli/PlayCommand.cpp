@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include "cli/ChannelFrameCursor.h"
 #include "cli/CliError.h"
@@ -38,18 +37,6 @@ struct PlayOptions {
     bool json = false;
 };
 
-std::uint16_t ParseChannels(const std::string& text)
-{
-    std::uint16_t mask = 0;
-    std::stringstream list(text);
-    std::string item;
-    while (std::getline(list, item, ','))
-        mask = static_cast<std::uint16_t>(mask | (1u << IntOption("--channels", item, 0, kChannelCount - 1)));
-    if (mask == 0)
-        throw UsageError("--channels needs channel numbers 0 to 15, separated by commas");
-    return mask;
-}
-
 void ParseTime(const std::string& text, PlayOptions& o)
 {
     int fields[3] = {0, 0, -1};
@@ -71,12 +58,12 @@ PlayOptions ParseOptions(const std::vector<std::string>& args)
     o.folder = a.Folder();
     const auto date = a.Value("--date");
     const auto time = a.Value("--time");
-    const auto channels = a.Value("--channels");
+    const auto channels = a.Channels("--channels");
     if (!date || !time || !channels)
         throw UsageError("play needs --date, --time and --channels");
     o.date = ParseDate(*date);
     ParseTime(*time, o);
-    o.mask = ParseChannels(*channels);
+    o.mask = *channels;
     const std::string mode = a.Value("--mode").value_or("play");
     if (mode == "play")
         o.mode = PlayMode::Play;
@@ -126,9 +113,9 @@ public:
             const std::string time = TimeText(e.record);
             if (m_options.json)
                 std::printf("{\"tick\":%d,\"channel\":%d,\"time\":\"%s\",\"type\":%u,\"width\":%d,\"height\":%d}\n", tick,
-                            e.channel, time.c_str(), unsigned{e.record.frameType}, e.width, e.height);
+                            e.channel + 1, time.c_str(), unsigned{e.record.frameType}, e.width, e.height);
             else
-                std::printf("tick %-5d  channel %-2d  %s  type %-2u  %dx%d\n", tick, e.channel, time.c_str(),
+                std::printf("tick %-5d  channel %-2d  %s  type %-2u  %dx%d\n", tick, e.channel + 1, time.c_str(),
                             unsigned{e.record.frameType}, e.width, e.height);
             if (!m_options.out.empty())
                 Save(tick, e, time);
@@ -144,7 +131,7 @@ private:
             if (ch == ' ' || ch == ':')
                 ch = ch == ' ' ? '_' : '-';
         char name[96];
-        std::snprintf(name, sizeof name, "tick%05d_ch%02d_%s.png", tick, e.channel, time.c_str());
+        std::snprintf(name, sizeof name, "tick%05d_ch%02d_%s.png", tick, e.channel + 1, time.c_str());
         const std::string path = (fs::path(m_options.out) / name).string();
         if (!WritePngFile(path, e.width, e.height, TopDownRgb(e.pixels.data(), e.width, e.height)))
             throw CliError("cannot write " + path);

@@ -24,7 +24,7 @@ SnapshotOptions ParseOptions(const std::vector<std::string>& args)
     const CommandArgs a(args, {"--channel", "--at", "--format", "--out"});
     SnapshotOptions o;
     o.folder = a.Folder();
-    o.channel = a.Int("--channel", 1, kChannelCount).value_or(0) - 1;
+    o.channel = a.Channel("--channel").value_or(-1);
     o.at = a.Value("--at").value_or("");
     o.out = a.Value("--out").value_or("");
     const std::optional<std::string> format = a.Value("--format");

@@ -18,22 +18,24 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvel-backup COMMAND ...\n"
+    "Channels are numbered 1 to 16, as on screen (CH-01 to CH-16), in every\n"
+    "option and every output.\n"
     "  info FOLDER [--json]                 data files, cameras and days with data\n"
     "  minutes FOLDER --date YYYY-MM-DD [--json] [--daylight-pass N]\n"
     "                                       per channel and minute, what was recorded\n"
     "  frames FOLDER --channel C --from \"YYYY-MM-DD HH:MM:SS\" --count N --out DIR\n"
-    "                                       decode N frames of channel C (1-16) from that\n"
-    "                                       local time on into DIR as PNG files\n"
-    "  play FOLDER --date YYYY-MM-DD --time HH:MM[:SS] --channels 0,1,2,3\n"
+    "                                       decode N frames of channel C from that local\n"
+    "                                       time on into DIR as PNG files\n"
+    "  play FOLDER --date YYYY-MM-DD --time HH:MM[:SS] --channels 1,2,3,4\n"
     "       [--mode play|fast|back] [--speed 1..10] [--ticks N | --steps N --step next|prev]\n"
     "       [--out DIR] [--json] [--audio FILE.wav]\n"
-    "                                       seek like the viewer (channels 0-15), then run N\n"
-    "                                       timer ticks or N single steps; one line per\n"
-    "                                       presented frame (tick 0: the seek)\n"
+    "                                       seek like the viewer, then run N timer ticks\n"
+    "                                       or N single steps; one line per presented\n"
+    "                                       frame (tick 0: the seek)\n"
     "  export FOLDER --channel C --start \"YYYY-MM-DD HH:MM:SS\" --duration SECONDS --fps F\n"
     "       [--audio] --out DIR [--date-order ymd|mdy|dmy]\n"
-    "                                       write an AVI clip of channel C (1-16) into DIR\n"
-    "                                       and print its path\n"
+    "                                       write an AVI clip of channel C into DIR and\n"
+    "                                       print its path\n"
     "  snapshot FOLDER --channel C --at \"YYYY-MM-DD HH:MM:SS\" --format bmp|jpg|jpeg --out PATH\n"
     "                                       save channel C's picture at that time as the\n"
     "                                       viewer does (PATH ending in \"default\": named\n"
@@ -74,7 +76,7 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    throw UsageError("unknown command '" + command + "'");
+    throw UsageError("unknown command '" + command + "' (orvel-backup help lists them)");
 }
 
 } // namespace
@@ -88,9 +90,8 @@ int main(int argc, char** argv)
     try {
         return Dispatch(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     } catch (const orvel::cli::CliError& e) {
+        // One line, also for a wrong command line: "orvel-backup help" shows the usage.
         std::fprintf(stderr, "orvel-backup: %s\n", e.what());
-        if (e.ExitCode() == 2)
-            std::fputs(kUsage, stderr);
         return e.ExitCode();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvel-backup: %s\n", e.what());

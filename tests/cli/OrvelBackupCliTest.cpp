@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -99,11 +100,16 @@ TEST_F(OrvelBackupCliTest, InfoJsonDescribesFilesCamerasAndDays)
     EXPECT_EQ(j["earliest_time"], 1709625600);   // 2024-03-05 08:00 UTC
     EXPECT_EQ(j["files"][0]["first_time"], 1709625600);
 
-    // Three cameras: channels beyond the count have no name.
-    EXPECT_EQ(j["cameras"], nlohmann::json::parse(R"([{"channel":0,"name":"Camera01"},
-        {"channel":1,"name":"Door"},{"channel":2,"name":"Camera03"}])"));
-    EXPECT_EQ(j["days"], nlohmann::json::parse(R"([{"date":"2024-03-05","channels":[0,1,2,5]},
-        {"date":"2024-03-06","channels":[5]}])"));
+    // Three cameras: channels beyond the count have no name. Channels count
+    // 1 to 16 as on screen and in the text (the scenario's 0-2 and 5).
+    EXPECT_EQ(j["cameras"], nlohmann::json::parse(R"([{"channel":1,"name":"Camera01"},
+        {"channel":2,"name":"Door"},{"channel":3,"name":"Camera03"}])"));
+    EXPECT_EQ(j["days"], nlohmann::json::parse(R"([{"date":"2024-03-05","channels":[1,2,3,6]},
+        {"date":"2024-03-06","channels":[6]}])"));
+    const RunResult text = RunCli({"info", Backup()}, m_dir);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("  CH-02  Door\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  2024-03-05  channels 1-3,6\n"), std::string::npos) << text.out;
 }
 
 TEST_F(OrvelBackupCliTest, MinutesJsonHoldsTheMinuteMapBytes)
@@ -166,6 +172,7 @@ TEST_F(OrvelBackupCliTest, BadInputGetsOneLineAndANonZeroExit)
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.rfind("orvel-backup: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 
@@ -367,7 +374,7 @@ namespace {
 TEST_F(OrvelBackupCliTest, PlayPrintsEachPresentedFrameAndTheStop)
 {
     const fs::path out = m_dir / "played";
-    const RunResult r = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:02:58", "--channels", "0,1",
+    const RunResult r = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:02:58", "--channels", "1,2",
                                 "--speed", "10", "--ticks", "100", "--json", "--out", out.string()},
                                m_dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -379,9 +386,9 @@ TEST_F(OrvelBackupCliTest, PlayPrintsEachPresentedFrameAndTheStop)
     ASSERT_GE(events.size(), 4u) << r.out;
     // The seek shows both channels at 08:02:58; frame 356 of a channel is a delta frame.
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              R"({"tick":0,"channel":0,"time":"2024-03-05 08:02:58.000","type":33,"width":352,"height":240})");
+              R"({"tick":0,"channel":1,"time":"2024-03-05 08:02:58.000","type":33,"width":352,"height":240})");
     EXPECT_EQ(events[1]["tick"], 0);
-    EXPECT_EQ(events[1]["channel"], 1);
+    EXPECT_EQ(events[1]["channel"], 2);
     EXPECT_EQ(events.back(), nlohmann::json::parse(R"({"tick":)" + std::to_string(events.back()["tick"].get<int>()) +
                                                    R"(,"stop":true})"));
     int previousTick = 0;
@@ -392,23 +399,31 @@ TEST_F(OrvelBackupCliTest, PlayPrintsEachPresentedFrameAndTheStop)
         EXPECT_GE(e["tick"].get<int>(), previousTick);
         previousTick = e["tick"];
         EXPECT_LT(e["time"].get<std::string>(), "2024-03-05 08:03:00");
+        // The picture's name counts the channel as the line does.
+        std::string stamp = e["time"];
+        stamp[10] = '_';
+        stamp[13] = stamp[16] = '-';
+        char name[96];
+        std::snprintf(name, sizeof name, "tick%05d_ch%02d_%s.png", e["tick"].get<int>(), e["channel"].get<int>(),
+                      stamp.c_str());
+        EXPECT_TRUE(fs::exists(out / name)) << name;
         ++frames;
     }
     EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())), frames);
 
-    const RunResult steps = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "2",
+    const RunResult steps = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "3",
                                     "--steps", "3", "--step", "prev"},
                                    m_dir);
     ASSERT_EQ(steps.exitCode, 0) << steps.err;
-    EXPECT_NE(steps.out.find("tick 0      channel 2   2024-03-05 08:01:00"), std::string::npos) << steps.out;
-    EXPECT_NE(steps.out.find("tick 3      channel 2   2024-03-05 08:00:58"), std::string::npos) << steps.out;
+    EXPECT_NE(steps.out.find("tick 0      channel 3   2024-03-05 08:01:00"), std::string::npos) << steps.out;
+    EXPECT_NE(steps.out.find("tick 3      channel 3   2024-03-05 08:00:58"), std::string::npos) << steps.out;
 }
 
 TEST_F(OrvelBackupCliTest, PlayWritesTheSoundBesideOneChannel)
 {
     // 100 ticks of 33 ms: the two seconds fetched at the start and three more.
     const fs::path wav = m_dir / "sound.wav";
-    const RunResult r = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "0", "--ticks",
+    const RunResult r = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "1", "--ticks",
                                 "100", "--audio", wav.string()},
                                m_dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -420,11 +435,11 @@ TEST_F(OrvelBackupCliTest, PlayWritesTheSoundBesideOneChannel)
             test::PcmSamples({bytes.data() + 44 + 32000 * static_cast<std::size_t>(s), 32000});
         EXPECT_NEAR(test::DominantHz(second, 16000, 200, 2000, 10), 400, 10) << "second " << s << ": channel 1's tone";
     }
-    const RunResult again = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "0",
+    const RunResult again = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "1",
                                     "--ticks", "10", "--audio", wav.string()},
                                    m_dir);
     EXPECT_EQ(again.exitCode, 1) << "an existing file is never replaced";
-    const RunResult two = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "0,1",
+    const RunResult two = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "08:01", "--channels", "1,2",
                                   "--ticks", "10", "--audio", (m_dir / "two.wav").string()},
                                  m_dir);
     EXPECT_EQ(two.exitCode, 2) << "sound goes with one channel";
@@ -438,12 +453,11 @@ TEST_F(OrvelBackupCliTest, PlayRefusesBadInput)
         int exit;
     };
     const Case cases[] = {
-        {{"--channels", "16"}, 2},
-        {{"--channels", "0", "--mode", "sideways"}, 2},
-        {{"--channels", "0", "--speed", "11"}, 2},
-        {{"--channels", "0", "--ticks", "5", "--steps", "5"}, 2},
+        {{"--channels", "1", "--mode", "sideways"}, 2},
+        {{"--channels", "1", "--speed", "11"}, 2},
+        {{"--channels", "1", "--ticks", "5", "--steps", "5"}, 2},
         {{}, 2},
-        {{"--channels", "7"}, 1},   // nothing recorded on that channel
+        {{"--channels", "8"}, 1},   // nothing recorded on that channel
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = base;
@@ -452,8 +466,54 @@ TEST_F(OrvelBackupCliTest, PlayRefusesBadInput)
         EXPECT_EQ(r.exitCode, c.exit) << r.err;
         EXPECT_EQ(r.err.rfind("orvel-backup: ", 0), 0u) << r.err;
     }
-    const RunResult badTime = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "8:61", "--channels", "0"}, m_dir);
+    const RunResult badTime = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "8:61", "--channels", "1"}, m_dir);
     EXPECT_EQ(badTime.exitCode, 1) << badTime.err;
+}
+
+// One channel numbering for every command: 1 to 16, as on screen. Anything
+// else is a wrong command line: one line and exit 2.
+TEST_F(OrvelBackupCliTest, EveryCommandCountsChannelsOneToSixteen)
+{
+    const std::string out = (m_dir / "out").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"frames", Backup(), "--channel", "C", "--from", "2024-03-05 08:00:00", "--count", "1", "--out", out},
+        {"snapshot", Backup(), "--channel", "C", "--at", "2024-03-05 08:00:00", "--format", "bmp", "--out", out + "/s.bmp"},
+        {"export", Backup(), "--channel", "C", "--start", "2024-03-05 08:00:00", "--duration", "1", "--fps", "1", "--out", out},
+        {"play", Backup(), "--date", "2024-03-05", "--time", "08:00", "--channels", "C"},
+    };
+    const auto with = [](std::vector<std::string> args, const std::string& channel) {
+        std::replace(args.begin(), args.end(), std::string("C"), channel);
+        return args;
+    };
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> bad = {"0", "17", "-1", "x", ""};
+        if (command[0] == "play")
+            bad.insert(bad.end(), {"1,0", "2,17", "1,,2", "3,"});
+        for (const std::string& channel : bad) {
+            const RunResult r = RunCli(with(command, channel), m_dir);
+            EXPECT_EQ(r.exitCode, 2) << command[0] << " " << channel << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("orvel-backup: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("from 1 to 16, not '"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        // Channel 16 is one: nothing was recorded on it.
+        const RunResult none = RunCli(with(command, "16"), m_dir);
+        EXPECT_EQ(none.exitCode, 1) << command[0] << ": " << none.err;
+        EXPECT_TRUE(none.out.empty()) << none.out;
+    }
+    EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out)) << "nothing was written";
+
+    // Channel 6 (the scenario's sixth, recorded at 23:59) the same way everywhere.
+    const RunResult played = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "23:59", "--channels", "6", "--json"}, m_dir);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(nlohmann::json::parse(played.out.substr(0, played.out.find('\n')))["channel"], 6);
+    const RunResult framed = RunCli({"frames", Backup(), "--channel", "6", "--from", "2024-03-05 23:59:00", "--count", "1",
+                                     "--out", (m_dir / "six").string()},
+                                    m_dir);
+    ASSERT_EQ(framed.exitCode, 0) << framed.err;
+    const RunResult minutes = RunCli({"minutes", Backup(), "--date", "2024-03-05", "--json"}, m_dir);
+    ASSERT_EQ(minutes.exitCode, 0) << minutes.err;
+    EXPECT_EQ(nlohmann::json::parse(minutes.out)["map"][5][1439], 4) << "the sixth array is channel 6's";
 }
 
 TEST_F(OrvelBackupCliTest, ExportWritesAClipThatFfprobeReads)
