@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <cmath>
 #include <ctime>
@@ -20,6 +21,7 @@
 
 #include "data/BackupTypes.h"
 #include "decode/VideoPixel.h"
+#include "tests/common/DataFileMaker.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/ToneMeter.h"
@@ -468,6 +470,73 @@ TEST_F(OrvelBackupCliTest, PlayRefusesBadInput)
     }
     const RunResult badTime = RunCli({"play", Backup(), "--date", "2024-03-05", "--time", "8:61", "--channels", "1"}, m_dir);
     EXPECT_EQ(badTime.exitCode, 1) << badTime.err;
+}
+
+// Previous-frame steps on the command line over a hand-made recording:
+// channels 1 to 3 at the same instants, four frames a second, and channel 5
+// once a second 100 ms later, 10:00:00 to 10:00:10, in blocks of 17 frames
+// and data files of two blocks. Each step moves every channel back by one
+// frame of its own, down to the first frames of the day and no further.
+TEST_F(OrvelBackupCliTest, PreviousFrameStepsMoveEveryChannelBackByOneFrame)
+{
+    constexpr std::int64_t kTen = 1709632800'000;   // 2024-03-05 10:00:00 UTC
+    const fs::path folder = m_dir / "steps";
+    fs::create_directories(folder);
+    const std::vector<test::Blocks> files = test::RecordingFiles(
+        {{0, kTen, 250}, {1, kTen, 250}, {2, kTen, 250}, {4, kTen + 100, 1000}}, kTen + 10'000, 17, 2);
+    ASSERT_EQ(files.size(), 4u);
+    for (std::size_t f = 0; f < files.size(); ++f)
+        test::WriteDataFile((folder / ("BK000" + std::to_string(f) + ".ddf")).string(), files[f]);
+
+    // "10:00:SS.mmm" of a time in ms after 10:00:00.
+    const auto at = [](std::int64_t ms) {
+        char text[32];
+        std::snprintf(text, sizeof text, "2024-03-05 10:00:%02d.%03d", int(ms / 1000), int(ms % 1000));
+        return std::string(text);
+    };
+    struct Run {
+        const char* name;
+        std::string channels;
+        std::string time;
+        int steps;
+        std::map<int, std::int64_t> seek;   // channel -> ms after 10:00:00
+        std::map<int, std::int64_t> every;  // how far each channel goes back a step
+    };
+    const Run runs[] = {
+        {"same instants, down to the start of the day", "1,2,3", "10:00:08", 40, {{1, 8000}, {2, 8000}, {3, 8000}},
+         {{1, 250}, {2, 250}, {3, 250}}},
+        {"mixed rates", "1,5", "10:00:08", 40, {{1, 8000}, {5, 8100}}, {{1, 250}, {5, 1000}}},
+        {"at the start of the day", "1,2,3,5", "10:00", 3, {{1, 0}, {2, 0}, {3, 0}, {5, 100}}, {}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const RunResult r = RunCli({"play", folder.string(), "--date", "2024-03-05", "--time", run.time, "--channels",
+                                    run.channels, "--steps", std::to_string(run.steps), "--step", "prev", "--json"},
+                                   m_dir);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::map<int, std::map<int, std::string>> ticks;   // tick -> channel -> time
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const nlohmann::json e = nlohmann::json::parse(line);
+            ASSERT_TRUE(e.contains("channel")) << line;
+            EXPECT_TRUE(ticks[e["tick"]].emplace(e["channel"], e["time"]).second) << "a channel twice in a step: " << line;
+        }
+        std::map<int, std::int64_t> shown = run.seek;
+        for (int tick = 0; tick <= run.steps; ++tick) {
+            std::map<int, std::string> expected;
+            for (auto& [channel, ms] : shown) {
+                const std::int64_t back = tick == 0 ? 0 : run.every.count(channel) ? run.every.at(channel) : -1;
+                if (back >= 0 && ms - back >= (channel == 5 ? 100 : 0)) {
+                    ms -= back;
+                    expected[channel] = at(ms);
+                }
+            }
+            if (expected.empty())
+                EXPECT_EQ(ticks.count(tick), 0u) << "step " << tick << " shows nothing";
+            else
+                EXPECT_EQ(ticks[tick], expected) << "step " << tick;
+        }
+    }
 }
 
 // One channel numbering for every command: 1 to 16, as on screen. Anything
