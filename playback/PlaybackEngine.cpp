@@ -355,9 +355,10 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
         if (presented & Bit(c))
             break;   // each channel shows at most one frame per step
         auto& keySeen = m_keySeen[static_cast<std::size_t>(c)];
-        // Never a channel's frame again, nor one before it: after
-        // previous-frame steps, channels may rest below the index.
-        bool presentable = t >= position && t > m_shown[static_cast<std::size_t>(c)].ms;
+        // The next-frame step never shows a channel's frame again, nor one
+        // before it: after previous-frame steps, channels may rest below the
+        // index. Presenting at the position shows what is there.
+        bool presentable = t >= position && (walk == Walk::Present || t > m_shown[static_cast<std::size_t>(c)].ms);
         if (presentable && record.frameType == kRestrictedType && walk != Walk::Forward)
             presentable = false;
         if (presentable && IsDeltaType(record.frameType) && !keySeen)
