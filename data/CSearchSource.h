@@ -1,11 +1,12 @@
 #pragma once
 // The second searcher of an opened backup: finds the first frame and the first
 // audio chunk of one channel at a given second for the clip export. It has its
-// own two readers on decoder slot 2 and its own day lists (the backup
-// manager's search lists, which picture mode also fills), so an export never
-// moves the playback engine's reader.
+// own two readers on decoder slot 2 and its own day lists, read for the date
+// it searches, so an export never moves the playback engine's reader and a
+// date picked meanwhile never changes its lists.
 
 #include <cstdint>
+#include <memory>
 
 #include "data/CDataReader.h"
 #include "data/LocalTime.h"
@@ -22,7 +23,7 @@ public:
     // Forgets the previous backup's files and date (a new backup was opened).
     void Reset();
 
-    // Empties the day lists and fills them with the records of the date.
+    // Reads the records of the date into new day lists of its own.
     void LoadDate(const CivilDate& date);
     const CivilDate& LoadedDate() const { return m_loadedDate; }
 
@@ -42,7 +43,7 @@ private:
     void PositionOn(const MinMapRecord& record, int channel);
 
     CBackupMgr& m_owner;
-    CDayLists& m_days;
+    std::shared_ptr<const CDayLists> m_days;
     CDataReader m_frames;
     CDataReader m_audio;
     CivilDate m_loadedDate;
