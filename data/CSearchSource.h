@@ -3,10 +3,14 @@
 // audio chunk of one channel at a given second for the clip export. It has its
 // own two readers on decoder slot 2 and its own day lists, read for the date
 // it searches, so an export never moves the playback engine's reader and a
-// date picked meanwhile never changes its lists.
+// date picked meanwhile never changes its lists. Its readers and decoder slot
+// serve one caller at a time: a caller holds the source for as long as it
+// reads through it, and a second one waits for its turn (an export needs every
+// frame, so it never skips one instead).
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "data/CDataReader.h"
 #include "data/LocalTime.h"
@@ -19,6 +23,10 @@ class CDayLists;
 class CSearchSource {
 public:
     explicit CSearchSource(CBackupMgr& owner);
+
+    // The source for this caller until the lock is released; waits while
+    // another caller holds it.
+    [[nodiscard]] std::unique_lock<std::mutex> Hold() { return std::unique_lock(m_inUse); }
 
     // Forgets the previous backup's files and date (a new backup was opened).
     void Reset();
@@ -43,6 +51,7 @@ private:
     void PositionOn(const MinMapRecord& record, int channel);
 
     CBackupMgr& m_owner;
+    std::mutex m_inUse;
     std::shared_ptr<const CDayLists> m_days;
     CDataReader m_frames;
     CDataReader m_audio;

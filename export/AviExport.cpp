@@ -161,6 +161,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
 
     const LocalFields start = ToLocalFields(request.startTime);
     CSearchSource& source = mgr.SearchSource();
+    const std::unique_lock holding = source.Hold();
     int audioIndex = 0;
     const int first = source.ExportStart(start.year, start.month, start.day, start.hour, start.minute, start.second,
                                          request.channel, audioIndex);
