@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,61 @@ TEST(PlaybackTimerTest, ATickThatKillsItsTimerEndsIt)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(ticks, 3);
+}
+
+TEST(PlaybackTimerTest, ATickThatStartsItsTimerAgainGoesOnTicking)
+{
+    // Play that reaches its end and is started again at once, from the tick.
+    std::atomic<int> ticks{0};
+    PlaybackTimer* self = nullptr;
+    PlaybackTimer timer([&] {
+        const int n = ++ticks;
+        if (n == 3)
+            self->Start();
+        if (n == 6) {
+            self->Kill();
+            self->Start();
+        }
+    }, 2ms);
+    self = &timer;
+    timer.Start();
+    const auto deadline = Clock::now() + 10s;
+    while (ticks < 10 && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(timer.Running());
+    timer.Kill();
+    EXPECT_FALSE(timer.Running());
+    const int atKill = ticks;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks, atKill);
+}
+
+TEST(PlaybackTimerTest, ATickThatThrowsStopsItsTimerAndTheFailureIsKept)
+{
+    std::atomic<int> ticks{0};
+    PlaybackTimer timer([&] {
+        if (++ticks == 3)
+            throw std::runtime_error("no memory for the picture");
+    }, 2ms);
+    timer.Start();
+    const auto deadline = Clock::now() + 10s;
+    while (timer.Running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(timer.Running());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(timer.Failure(), "no memory for the picture");
+
+    // A new start forgets it.
+    timer.Start();
+    EXPECT_EQ(timer.Failure(), "");
+    const auto again = Clock::now() + 10s;
+    while (ticks < 6 && Clock::now() < again)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(timer.Running());
+    timer.Kill();
+    EXPECT_GE(ticks, 6);
 }
 
 TEST(PlaybackTimerTest, PeriodsMissedByASlowTickAreDroppedNotQueued)
