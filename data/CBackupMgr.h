@@ -87,8 +87,8 @@ public:
     // The same into the given lists, whatever the view mode.
     int LoadDayLists(const CivilDate& date, DayListsOf which);
     bool LoadBusy() const { return m_loadBusy.load(); }
-    // The last background load could not read its records (memory ran
-    // out): its date's lists were published empty.
+    // The last load could not read its records (memory ran out): its
+    // date's lists were published empty.
     bool LoadFailed() const { return m_loadFailed.load(); }
     // Waits until a background load has ended.
     void WaitDayLists();
