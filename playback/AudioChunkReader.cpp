@@ -211,6 +211,7 @@ void AudioChunkReader::Reset()
     }
     m_current = 0;
     m_channel = -1;
+    m_prefetchFailed.store(false, std::memory_order_relaxed);
     m_syncCount = 0;
     m_nextHalf = 0;
     m_last = AudioEntry{};

@@ -80,7 +80,7 @@ public:
     bool NextFileQueued() const;
     // The last prefetch could not list the next file (memory ran out): its
     // slot is empty, so the sound ends with the current file. OpenChannel
-    // clears it.
+    // and Reset clear it.
     bool PrefetchFailed() const { return m_prefetchFailed.load(std::memory_order_acquire); }
 
 private:

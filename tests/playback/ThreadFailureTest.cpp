@@ -69,9 +69,10 @@ TEST_F(ThreadFailureTest, APrefetchThatRunsOutOfMemoryEndsTheSoundWithItsFileAnd
     EXPECT_TRUE(reader.PrefetchFailed());
     EXPECT_EQ(reader.NextSecond(), nullptr) << "the next file's sound could not be listed";
 
-    // Positioned again, the reader lists afresh.
-    reader.OpenChannel(5, FileKey{first.driveLetter, first.fileNumber});
+    // Opened again, the reader lists afresh.
+    reader.Reset();
     EXPECT_FALSE(reader.PrefetchFailed());
+    reader.OpenChannel(5, FileKey{first.driveLetter, first.fileNumber});
     EXPECT_EQ(reader.EntryCount(), 30);
 }
 
