@@ -79,7 +79,7 @@ int RunInfo(const std::vector<std::string>& args)
     Json days = Json::array();
     std::vector<std::pair<CivilDate, std::uint16_t>> dayMasks;
     for (const CivilDate& date : mgr.MinMapReader().DatesWithData()) {
-        const std::uint16_t mask = LoadDay(mgr, date).ChannelMask();
+        const std::uint16_t mask = LoadDay(mgr, date)->ChannelMask();
         dayMasks.emplace_back(date, mask);
         Json channels = Json::array();
         for (int c = 0; c < kChannelCount; ++c)

@@ -26,7 +26,8 @@ std::optional<MinMapRecord> StartRecord(CBackupMgr& mgr, int channel, std::int64
         if (DateKey(d) < DateKey(date))
             continue;
         std::optional<MinMapRecord> before, after;
-        for (const MinMapRecord& r : LoadDay(mgr, d).Channel(channel)) {
+        const std::shared_ptr<const CDayLists> days = LoadDay(mgr, d);
+        for (const MinMapRecord& r : days->Channel(channel)) {
             if (r.time <= time && (!before || r.time > before->time))
                 before = r;
             if (r.time > time && (!after || r.time < after->time))

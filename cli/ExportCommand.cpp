@@ -91,6 +91,7 @@ int RunExport(const std::vector<std::string>& args)
     switch (result.end) {
     case AviExportEnd::NoRecording:
     case AviExportEnd::Corrupted:
+    case AviExportEnd::Refused:
         throw CliError(result.message);
     case AviExportEnd::Quit:
         throw CliError("export interrupted; the unfinished clip was deleted");

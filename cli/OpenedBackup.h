@@ -31,12 +31,11 @@ private:
     std::unique_ptr<CBackupMgr> m_mgr;
 };
 
-// Loads a date's day lists and waits for them.
-inline const CDayLists& LoadDay(CBackupMgr& mgr, const CivilDate& date)
+// Loads a date's playback day lists (the minute map is built from them) and
+// returns them.
+inline std::shared_ptr<const CDayLists> LoadDay(CBackupMgr& mgr, const CivilDate& date)
 {
-    mgr.LoadDayLists(date);
-    mgr.WaitDayLists();
-    return mgr.PlaybackDayLists();
+    return mgr.PlaybackDayListsOf(date);
 }
 
 } // namespace orvel::cli

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,9 +27,11 @@
 
 namespace orvel {
 
-// Which owner's day lists a load fills: the playback lists in every view mode
-// but picture mode, the search source's lists in picture mode.
 enum class ViewMode { Start = 1, Browse = 2, Picture = 3 };
+
+// Which day lists a load fills: the playback lists in every view mode but
+// picture mode, picture mode's own in picture mode.
+enum class DayListsOf { Playback, Search };
 
 class CBackupMgr {
 public:
@@ -59,21 +62,34 @@ public:
 
     void SetViewMode(ViewMode mode) { m_viewMode = mode; }
     ViewMode GetViewMode() const { return m_viewMode; }
-    // The playback day lists (all view modes but picture mode) and the search
-    // source's; the engine and the search source take these over.
-    CDayLists& PlaybackDayLists() { return m_playbackDays; }
-    CDayLists& SearchDayLists() { return m_searchDays; }
+
+    // Day lists are owned here and change only whole: a load builds a new
+    // set aside and publishes it once it is complete; a published set is
+    // never changed again. A reader keeps the set it took for as long as it
+    // reads it (the playback engine from one seek to the next), so no reader
+    // ever sees lists being rebuilt; until a load ends, the set before it is
+    // the current one. Any thread may take the current set.
+    std::shared_ptr<const CDayLists> PlaybackDayLists() const;
+    std::shared_ptr<const CDayLists> SearchDayLists() const;
+    // The playback lists of the date: the current set when it is of that
+    // date, else one loaded at once (after a running load has ended).
+    std::shared_ptr<const CDayLists> PlaybackDayListsOf(const CivilDate& date);
+    // A new set of the date's records, read at once and published nowhere
+    // (the search source keeps its own).
+    std::shared_ptr<const CDayLists> ReadDayLists(const CivilDate& date) const;
 
     // Loads the records of the date into the day lists of the current view
-    // mode's owner. Returns 0, doing nothing, while a background load runs;
+    // mode. Returns 0, doing nothing, while a background load runs;
     // otherwise 1. A date whose run of files starts that day loads in the
     // background (the event is signalled at its end); any other date with
     // data loads at once.
     int LoadDayLists(const CivilDate& date);
-    // The same into the given lists, whatever the view mode: the playback
-    // engine loads its own day when it seeks.
-    int LoadDayLists(const CivilDate& date, CDayLists& lists);
+    // The same into the given lists, whatever the view mode.
+    int LoadDayLists(const CivilDate& date, DayListsOf which);
     bool LoadBusy() const { return m_loadBusy.load(); }
+    // The last load could not read its records (memory ran out): its
+    // date's lists were published empty.
+    bool LoadFailed() const { return m_loadFailed.load(); }
     // Waits until a background load has ended.
     void WaitDayLists();
     CAutoResetEvent& LoadEvent() { return m_loadEvent; }
@@ -95,8 +111,11 @@ public:
     const CMinuteMap& MinuteMap() const { return m_minuteMap; }
 
 private:
-    CDayLists& ListsForViewMode();
+    DayListsOf ListsForViewMode() const;
     bool Fail(OpenError error);
+    void Publish(DayListsOf which, std::shared_ptr<const CDayLists> lists);
+    // Joins a finished background load; the caller holds m_loaderMutex.
+    void JoinLoader();
 
     std::string m_folder;
     bool m_opened = false;
@@ -106,8 +125,9 @@ private:
     CFileList m_fileList;
     CMinMapFile m_minMapFile;
     CMinMapReader m_minMapReader;
-    CDayLists m_playbackDays;
-    CDayLists m_searchDays;
+    mutable std::mutex m_daysMutex;   // guards the two pointers, not the sets
+    std::shared_ptr<const CDayLists> m_playbackDays = std::make_shared<const CDayLists>();
+    std::shared_ptr<const CDayLists> m_searchDays = std::make_shared<const CDayLists>();
     CMinuteMap m_minuteMap;
     ViewMode m_viewMode = ViewMode::Browse;
     std::int32_t m_currentTime = 0;
@@ -117,7 +137,9 @@ private:
     std::unique_ptr<CDecoderSlot> m_slot2 = std::make_unique<CDecoderSlot>(2);
     std::unique_ptr<CSearchSource> m_searchSource = std::make_unique<CSearchSource>(*this);
 
+    std::mutex m_loaderMutex;   // starting and joining the loader
     std::atomic<bool> m_loadBusy{false};
+    std::atomic<bool> m_loadFailed{false};
     std::thread m_loader;
     CAutoResetEvent m_loadEvent;
 };

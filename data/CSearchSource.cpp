@@ -6,7 +6,7 @@
 namespace orvel {
 
 CSearchSource::CSearchSource(CBackupMgr& owner)
-    : m_owner(owner), m_days(owner.SearchDayLists()), m_frames(owner), m_audio(owner)
+    : m_owner(owner), m_days(std::make_shared<const CDayLists>()), m_frames(owner), m_audio(owner)
 {
     m_frames.SetDecoderSlot(2);
     m_audio.SetDecoderSlot(2);
@@ -16,20 +16,16 @@ void CSearchSource::Reset()
 {
     m_frames.Close();
     m_audio.Close();
+    m_days = std::make_shared<const CDayLists>();
     m_loadedDate = {};
     m_positioned = false;
 }
 
 void CSearchSource::LoadDate(const CivilDate& date)
 {
-    // Picture mode fills the same lists in the background: let that finish.
-    m_owner.WaitDayLists();
-    m_days.Clear();
-    m_days.SetSelectedDay(date);
-    m_loadedDate = date;
     // The date index also finds days that lie inside a file begun earlier.
-    if (m_owner.DateHasData(date))
-        m_owner.MinMapReader().ReadRecordsOfDate(date, m_days);
+    m_days = m_owner.ReadDayLists(date);
+    m_loadedDate = date;
 }
 
 void CSearchSource::PositionOn(const MinMapRecord& record, int channel)
@@ -50,7 +46,7 @@ int CSearchSource::ExportStart(int year, int month, int day, int hour, int minut
     const CivilDate date{year, month, day};
     if (!(date == m_loadedDate))
         LoadDate(date);
-    const std::vector<MinMapRecord>& list = m_days.Channel(channel);
+    const std::vector<MinMapRecord>& list = m_days->Channel(channel);
     if (list.empty())
         return -1;
 

@@ -36,10 +36,17 @@ CivilDate CivilFromDays(std::int64_t days)
 
 LocalFields ToLocalFields(std::int64_t time)
 {
+    if (const std::optional<LocalFields> f = TryLocalFields(time))
+        return *f;
+    throw std::invalid_argument("time value out of range: " + std::to_string(time));
+}
+
+std::optional<LocalFields> TryLocalFields(std::int64_t time)
+{
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
     if (localtime_r(&t, &tm) == nullptr)
-        throw std::invalid_argument("time value out of range: " + std::to_string(time));
+        return std::nullopt;
     LocalFields f;
     f.year = tm.tm_year + 1900;
     f.month = tm.tm_mon + 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 namespace orvel {
@@ -53,7 +54,10 @@ struct LocalFields {
 };
 
 // Local calendar fields of a time value (the C runtime's localtime_r).
+// Throws std::invalid_argument for a time beyond the calendar's range.
 LocalFields ToLocalFields(std::int64_t time);
+// The same, or nothing for a time beyond the calendar's range.
+std::optional<LocalFields> TryLocalFields(std::int64_t time);
 
 // Calendar fields to a time value with the daylight flag left to the runtime
 // (mktime, tm_isdst = -1). Throws std::invalid_argument when the fields cannot

@@ -9,10 +9,11 @@
 // standard MPEG-4 video (libswscale, BT.601 limited range unless the stream
 // says otherwise); MJPG as YUY2.
 //
-// Decodes through this interface are serialised process-wide by BusyLock: a
-// second caller does not wait, its frame fails.
+// Each connection has a libavcodec context of its own and shares nothing with
+// the others: decoders of different threads (playback beside an export) never
+// wait for each other or fail because of each other. One connection is used
+// by one thread at a time.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,23 +34,6 @@ public:
     // Largest picture the viewer's buffers take (w x h pixels); larger
     // headers are refused before any decompressor sees them.
     static constexpr std::int64_t kMaxPixels = 376'320;
-
-    // Holds the process-wide busy flag for its lifetime when Held().
-    class BusyLock {
-    public:
-        BusyLock() : m_held(!s_busy.test_and_set(std::memory_order_acquire)) {}
-        ~BusyLock()
-        {
-            if (m_held)
-                s_busy.clear(std::memory_order_release);
-        }
-        BusyLock(const BusyLock&) = delete;
-        BusyLock& operator=(const BusyLock&) = delete;
-        bool Held() const { return m_held; }
-
-    private:
-        bool m_held;
-    };
 
     VideoCodecInterface();
     ~VideoCodecInterface();
@@ -86,8 +70,6 @@ public:
 
 private:
     struct Context;
-
-    static inline std::atomic_flag s_busy;   // clear from the start (C++20)
 
     std::unique_ptr<Context> m_context;
     Codec m_codec = Codec::None;

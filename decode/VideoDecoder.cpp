@@ -184,10 +184,7 @@ bool VideoDecoder::DecodeFrame(int frameType, std::span<const std::uint8_t> payl
     if (frameType > 16)
         return DecodeOwnCodec(payload, outputFormat, picture, header, references);
 
-    // One decode through the codec interface at a time in the process; a
-    // caller that finds it busy skips the frame rather than wait.
-    const VideoCodecInterface::BusyLock busy;
-    if (!busy.Held() || payload.size() < kCompressedHeaderBytes)
+    if (payload.size() < kCompressedHeaderBytes)
         return false;
     const BitmapInfoHeader in = BitmapInfoHeader::Parse(payload);
     if (UpperFourCC(in.biCompression) == kFourCCMp42)

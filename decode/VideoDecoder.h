@@ -52,8 +52,8 @@ public:
     // width x 2 bytes; kOutputRgb24: rows bottom first, width x 3 bytes, no
     // padding). On success picture points at the result and header describes
     // it (for MP42 in YUY2 the decompressor's 24-bit header, as the recorder
-    // software reports it). False when the frame cannot be decoded, when the
-    // codec interface is busy in another thread, or for another outputFormat.
+    // software reports it). False when the frame cannot be decoded or for
+    // another outputFormat.
     bool DecodeFrame(int frameType, std::span<const std::uint8_t> payload, int outputFormat,
                      const std::uint8_t*& picture, BitmapInfoHeader& header,
                      const References* references = nullptr);

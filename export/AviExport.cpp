@@ -1,8 +1,11 @@
 #include "export/AviExport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,12 +25,27 @@ constexpr int kFramesPerSlot = 40;   // frames looked at for one slot at most
 constexpr int kAudioSkipLimit = 40;  // chunks skipped forward to reach a second
 constexpr int kVideoSelector = 0;
 
+constexpr char kCheckTarget[] = "Check target drive,Please!!";
+
+// A folder whose space cannot be asked for (a missing one) sets no limit:
+// writing there fails and says so.
 std::uint64_t StatvfsFreeBytes(const std::string& folder)
 {
     struct statvfs s {};
     if (::statvfs(folder.c_str(), &s) != 0)
-        return 0;
+        return std::numeric_limits<std::uint64_t>::max();
     return std::uint64_t{s.f_bavail} * s.f_frsize;
+}
+
+// Progress units (frame slots) as the window's int, for durations of any length.
+int ProgressUnits(std::int64_t slots) { return static_cast<int>(std::min<std::int64_t>(slots, INT_MAX)); }
+
+AviExportResult Refused(AviExportResult result, std::string message)
+{
+    result.end = AviExportEnd::Refused;
+    result.result = 0;
+    result.message = std::move(message);
+    return result;
 }
 
 std::uint64_t FreeBytes(const AviExportRequest& request, const std::string& folder)
@@ -112,7 +130,7 @@ std::string CheckAviTarget(const std::string& folder, const std::function<std::u
         return {};
     }
     const std::uint64_t free = freeBytes ? freeBytes(folder) : StatvfsFreeBytes(folder);
-    return free > 0 ? "Check target drive,Please!!" : "Target drive is full. Insert new media";
+    return free > 0 ? kCheckTarget : "Target drive is full. Insert new media";
 }
 
 std::string AviFileName(const std::string& folder, const CivilDate& date, int channel)
@@ -151,16 +169,22 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
 {
     AviExportResult result;
     result.path = path;
+    if (std::string refused = CheckAviRequest(request); !refused.empty())
+        return Refused(std::move(result), std::move(refused));
+    const std::optional<LocalFields> startFields = TryLocalFields(request.startTime);
+    if (!startFields || !TryLocalFields(request.startTime + request.durationSeconds))
+        return Refused(std::move(result), "Invalid start time");
     const int fps = request.frameRate;
+    AviWriter writer;
+    if (!writer.Open(path, request.audio, fps))
+        return Refused(std::move(result), kCheckTarget);
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const std::uint64_t neededKiB = std::uint64_t(fps) * 30 + (request.audio ? 50 : 0);
+    const ProgressWindow window(progress, ProgressUnits(std::int64_t{fps} * request.durationSeconds));
 
-    AviWriter writer;
-    writer.Open(path, request.audio, fps);
-    const ProgressWindow window(progress, fps * request.durationSeconds);
-
-    const LocalFields start = ToLocalFields(request.startTime);
+    const LocalFields& start = *startFields;
     CSearchSource& source = mgr.SearchSource();
+    const std::unique_lock holding = source.Hold();
     int audioIndex = 0;
     const int first = source.ExportStart(start.year, start.month, start.day, start.hour, start.minute, start.second,
                                          request.channel, audioIndex);
@@ -188,8 +212,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     const bool withAudio = request.audio && audio.AudioCount() > 0;
 
     std::vector<std::uint8_t> pcm(AviWriter::kAudioSecondBytes);
-    bool lastFrameWritten = false;
-    bool lastAudioWritten = false;
+    bool writeFailed = false;   // the writer refused a frame or a second: it writes nothing more
     const int slotMs = 1000 / fps;
     for (int s = 0; s < request.durationSeconds; ++s) {
         const std::int64_t second = request.startTime + s;
@@ -207,8 +230,11 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
         bool sizeChanged = false;
         for (int w = 0; w < fps; ++w) {
             if (progress.QuitRequested()) {
+                const bool created = writer.FileCreated();
                 writer.Close();
-                std::filesystem::remove(path);
+                std::error_code ec;
+                if (created)
+                    std::filesystem::remove(path, ec);
                 result.end = AviExportEnd::Quit;
                 result.result = 0;
                 result.framesWritten = 0;
@@ -235,14 +261,16 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                     break;   // the slot's picture (frames before it only kept the references current)
             }
             if (picture.Known()) {
-                lastFrameWritten = writer.WriteFrame(picture.Pixels(), picture.Width(), picture.Height(), kVideoSelector,
-                                                     caption);
-                if (!lastFrameWritten)
+                writeFailed = !writer.WriteFrame(picture.Pixels(), picture.Width(), picture.Height(), kVideoSelector,
+                                                 caption);
+                if (writeFailed)
                     break;
                 ++result.framesWritten;
             }
-            progress.SetPosition(w + fps * s);
+            progress.SetPosition(ProgressUnits(w + std::int64_t{fps} * s));
         }
+        if (writeFailed)
+            break;
         if (withAudio) {
             std::fill(pcm.begin(), pcm.end(), std::uint8_t{0});
             for (int skipped = 0; skipped < kAudioSkipLimit && audioIndex < audio.AudioCount() &&
@@ -254,9 +282,10 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                 audio.ReadAudio(a.offset, a.size, pcm.data());   // silence when it cannot be read
                 ++audioIndex;
             }
-            lastAudioWritten = writer.WriteAudio(pcm.data());
-            if (lastAudioWritten)
-                ++result.audioSecondsWritten;
+            writeFailed = !writer.WriteAudio(pcm.data());
+            if (writeFailed)
+                break;
+            ++result.audioSecondsWritten;
         }
         if (sizeChanged) {
             result.end = AviExportEnd::SizeChanged;
@@ -268,13 +297,18 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
         }
     }
 
+    // Only a file this export created is ever removed: the path may name a
+    // file of the user's, which the writer does not replace.
+    const bool created = writer.FileCreated();
     const bool closed = writer.Close();
-    if (result.framesWritten == 0 && !std::filesystem::exists(path)) {
+    if (!created) {
+        if (writeFailed)
+            return Refused(std::move(result), kCheckTarget);   // the file could not be made
         result.end = AviExportEnd::NoRecording;
         result.message = "No picture could be decoded at that time";
         return result;
     }
-    if (!closed || (!lastFrameWritten && !lastAudioWritten)) {
+    if (!closed || writeFailed) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
         result.end = AviExportEnd::Corrupted;

@@ -53,6 +53,7 @@ enum class AviExportEnd {
     Closed,          // the progress window was closed: the file keeps what was written
     Quit,            // the program quit: the file was deleted
     Corrupted,       // the last writes failed: the file was deleted
+    Refused,         // the request or the target was refused before anything was written: no file
 };
 
 struct AviExportResult {

@@ -76,6 +76,8 @@ public:
     void SetSegmentLimit(std::uint64_t bytes);
 
     bool Enabled() const { return m_enabled; }
+    // The first frame created the clip's file; true until Close.
+    bool FileCreated() const { return m_width >= 0; }
     // Frames written to the clip so far (the video and text position).
     std::uint32_t FramesWritten() const { return m_position; }
 

@@ -34,6 +34,7 @@ void AudioChunkReader::OpenChannel(int channel, const FileKey& file)
     WaitPrefetch();
     m_current = 0;
     m_channel = channel;
+    m_prefetchFailed.store(false, std::memory_order_relaxed);
     Slot& slot = SlotAt(0);
     SlotAt(1).loaded.store(false, std::memory_order_relaxed);
     SlotAt(1).ready.store(false, std::memory_order_relaxed);
@@ -173,12 +174,19 @@ void AudioChunkReader::Prefetch(int target, FileKey after, int channel)
     Slot& slot = SlotAt(target);
     const CFileList& files = m_owner.FileList();
     const int at = files.FindByKey(after);
+    bool listed = false;
     if (at >= 0 && at + 1 < files.Count()) {
-        const FileListItem& next = files.Item(at + 1);
-        slot.reader.OpenByKey(next.driveLetter, next.fileNumber, ReadPurpose::Audio);
-        ListChannel(slot, channel);
-    } else {
-        slot.reader.Close();   // the last file: an empty slot, play ends there
+        try {
+            const FileListItem& next = files.Item(at + 1);
+            slot.reader.OpenByKey(next.driveLetter, next.fileNumber, ReadPurpose::Audio);
+            ListChannel(slot, channel);
+            listed = true;
+        } catch (...) {
+            m_prefetchFailed.store(true, std::memory_order_release);
+        }
+    }
+    if (!listed) {
+        slot.reader.Close();   // the last file, or one that could not be listed: play ends here
         slot.index = 0;
     }
     slot.ready.store(true, std::memory_order_release);
@@ -203,6 +211,7 @@ void AudioChunkReader::Reset()
     }
     m_current = 0;
     m_channel = -1;
+    m_prefetchFailed.store(false, std::memory_order_relaxed);
     m_syncCount = 0;
     m_nextHalf = 0;
     m_last = AudioEntry{};

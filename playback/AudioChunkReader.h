@@ -10,7 +10,8 @@
 // NextSecond (audio is started and stopped around them); NextSecond runs on
 // one thread at a time (the wave output's feeder). The prefetch thread writes
 // only the slot that is not current and publishes it with an atomic flag;
-// NextSecond switches to that slot only after it sees the flag.
+// NextSecond switches to that slot only after it sees the flag. Nothing leaves
+// the prefetch thread: a prefetch that fails leaves its slot empty.
 
 #include <array>
 #include <atomic>
@@ -77,6 +78,10 @@ public:
     const AudioEntry& LastEntry() const { return m_last; }
     // The next file is being listed or is listed already.
     bool NextFileQueued() const;
+    // The last prefetch could not list the next file (memory ran out): its
+    // slot is empty, so the sound ends with the current file. OpenChannel
+    // and Reset clear it.
+    bool PrefetchFailed() const { return m_prefetchFailed.load(std::memory_order_acquire); }
 
 private:
     struct Slot {
@@ -102,6 +107,7 @@ private:
     int m_current = 0;
     int m_syncCount = 0;   // chunks since audio started; the rule holds above 2
     std::atomic<bool> m_prefetchRunning{false};
+    std::atomic<bool> m_prefetchFailed{false};
     std::thread m_prefetch;
     AudioEntry m_last;
     std::vector<std::uint8_t> m_chunk;   // the compressed chunk, at most kMaxAudioPayload bytes

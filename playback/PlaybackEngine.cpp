@@ -35,16 +35,17 @@ bool SameFile(const MinMapRecord& a, const MinMapRecord& b)
 } // namespace
 
 PlaybackEngine::PlaybackEngine(CBackupMgr& owner, PlaybackSink& sink)
-    : m_owner(owner), m_days(owner.PlaybackDayLists()), m_sink(sink), m_reader(owner), m_navigator(owner, m_days)
+    : m_owner(owner), m_sink(sink), m_reader(owner), m_days(owner.PlaybackDayLists())
 {
     m_reader.SetDecoderSlot(1);
 }
 
-const CivilDate& PlaybackEngine::SelectedDay() const { return m_days.SelectedDay(); }
+CivilDate PlaybackEngine::SelectedDay() const { return m_days->SelectedDay(); }
 
 void PlaybackEngine::Reset()
 {
     const std::lock_guard busy(m_busy);
+    m_days = m_owner.PlaybackDayLists();
     m_reader.Close();
     m_currentIndex = -1;
     m_indexOnShownFrame = false;
@@ -78,8 +79,9 @@ NavigationState PlaybackEngine::Navigation() const
 bool PlaybackEngine::MoveBlock(bool forward, std::uint16_t mask)
 {
     NavigationState state = Navigation();
-    const bool moved = forward ? m_navigator.NextBlock(m_reader, state, mask, kAllChannels)
-                               : m_navigator.PreviousBlock(m_reader, state, mask, kAllChannels);
+    const CBlockNavigator navigator = Navigator();
+    const bool moved = forward ? navigator.NextBlock(m_reader, state, mask, kAllChannels)
+                               : navigator.PreviousBlock(m_reader, state, mask, kAllChannels);
     if (moved)
         m_currentIndex = state.currentIndex;
     return moved;
@@ -482,20 +484,16 @@ void PlaybackEngine::Seek(int year, int month, int day, int hour, int minute, st
 
 bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask)
 {
-    // A day-list load started just before (a calendar pick) must end before
-    // the lists are read.
-    m_owner.WaitDayLists();
+    // The day's lists, complete: a load started just before (a calendar
+    // pick) ends first.
     const CivilDate date{year, month, day};
-    if (!(date == m_days.SelectedDay())) {
-        m_owner.LoadDayLists(date, m_days);
-        m_owner.WaitDayLists();
-    }
+    m_days = m_owner.PlaybackDayListsOf(date);
     m_dayStartMs = LocalMidnight(date) * 1000;
     m_dayEndMs = m_dayStartMs + kDayMs;
 
     std::uint16_t candidates = 0;
     for (int c = 0; c < kChannelCount; ++c)
-        if ((mask & Bit(c)) && !m_days.Empty(c))
+        if ((mask & Bit(c)) && !m_days->Empty(c))
             candidates |= Bit(c);
     m_keySeen.fill(false);
     if (candidates == 0)
@@ -509,7 +507,7 @@ bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minu
     for (int c = 0; c < kChannelCount; ++c) {
         if (!(candidates & Bit(c)))
             continue;
-        for (const MinMapRecord& r : m_days.Channel(c)) {
+        for (const MinMapRecord& r : m_days->Channel(c)) {
             if (r.time <= 0 || clock.LocalMinuteOfDay(r.time) < wanted)
                 continue;
             if (!chosen || r.time < chosen->time ||
@@ -522,7 +520,7 @@ bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minu
         for (int c = 0; c < kChannelCount; ++c) {
             if (!(candidates & Bit(c)))
                 continue;
-            const MinMapRecord& r = m_days.Channel(c).back();
+            const MinMapRecord& r = m_days->Channel(c).back();
             if (r.time <= 0)
                 continue;
             if (!chosen || r.time > chosen->time ||
@@ -561,15 +559,17 @@ void PlaybackEngine::GoToLast(std::uint16_t mask)
 
 bool PlaybackEngine::GoToLastLocked(std::uint16_t mask)
 {
+    // The calendar's day, its load complete.
     m_owner.WaitDayLists();
+    m_days = m_owner.PlaybackDayLists();
     const MinMapRecord* last = nullptr;
     for (int c = 0; c < kChannelCount; ++c)
-        if ((mask & Bit(c)) && !m_days.Empty(c) && (!last || m_days.Channel(c).back().time > last->time))
-            last = &m_days.Channel(c).back();
+        if ((mask & Bit(c)) && !m_days->Empty(c) && (!last || m_days->Channel(c).back().time > last->time))
+            last = &m_days->Channel(c).back();
     if (!last)
         return false;
 
-    const CivilDate& day = m_days.SelectedDay();
+    const CivilDate& day = m_days->SelectedDay();
     m_dayStartMs = LocalMidnight(day) * 1000;
     m_dayEndMs = m_dayStartMs + kDayMs;
     CDataReader probe(m_owner);
@@ -577,7 +577,7 @@ bool PlaybackEngine::GoToLastLocked(std::uint16_t mask)
     if (!probe.IsOpen() || probe.LoadBlock(kAllChannels, last->BlockIndex()) == 0)
         return false;
     const auto limit = static_cast<std::int32_t>(MakeLocalTime(day.year, day.month, day.day, 23, 59, 59));
-    m_navigator.LastBlockOfMinute(last->time, limit, mask, probe);
+    Navigator().LastBlockOfMinute(last->time, limit, mask, probe);
     LoadBlockOf(probe.Key(), probe.CurrentBlock());
 
     const std::span<const FrameEntry> frames = m_reader.Frames(FrameList::Block);

@@ -16,11 +16,16 @@
 // finds it held does nothing (a slow tick makes the next ones drop, never
 // queue). Steps wait for a running tick to end. The play position is atomic
 // because the audio reader reads it from its feeder thread.
+//
+// The engine plays the day lists it took at its last seek (or go-to-last):
+// a date picked meanwhile publishes new lists in the backup manager, which
+// the engine takes over only at its next seek, under the busy lock.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 #include "data/CBlockNavigator.h"
@@ -57,7 +62,8 @@ public:
 
     std::int64_t PlayPositionMs() const { return m_position.load(std::memory_order_relaxed); }
     bool PositionValid() const { return m_positionValid.load(); }
-    const CivilDate& SelectedDay() const;
+    // The date of the day lists the engine plays; read on the thread that seeks.
+    CivilDate SelectedDay() const;
     std::int64_t DayStartMs() const { return m_dayStartMs; }
     int CurrentIndex() const { return m_currentIndex; }
     int SkipCounter() const { return m_skipCounter; }
@@ -69,6 +75,7 @@ private:
 
     void SetPosition(std::int64_t ms) { m_position.store(ms, std::memory_order_relaxed); }
     NavigationState Navigation() const;
+    CBlockNavigator Navigator() const { return CBlockNavigator(m_owner, *m_days); }
     // The next (or previous) block of the day with frames of the mask; the
     // current index is on its first (last) entry of the mask.
     bool MoveBlock(bool forward, std::uint16_t mask);
@@ -92,11 +99,10 @@ private:
     void ClearKeysOutside(std::uint16_t mask);
 
     CBackupMgr& m_owner;
-    CDayLists& m_days;
     PlaybackSink& m_sink;
     CDataReader m_reader;
-    CBlockNavigator m_navigator;
     std::mutex m_busy;
+    std::shared_ptr<const CDayLists> m_days;   // changed under m_busy only
 
     std::int64_t m_dayStartMs = 0;
     std::int64_t m_dayEndMs = 0;

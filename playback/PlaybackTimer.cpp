@@ -1,10 +1,13 @@
 #include "playback/PlaybackTimer.h"
 
+#include <exception>
+
 namespace orvel {
 
 namespace {
-// The timer whose tick runs on this thread: a Kill from inside the tick must
-// not touch the thread object, which Start may still be assigning.
+// The timer whose tick runs on this thread: a Kill or Start from inside the
+// tick must not touch the thread object, which joining would deadlock on and
+// assigning would end the program.
 thread_local const PlaybackTimer* t_ticking = nullptr;
 } // namespace
 
@@ -23,26 +26,48 @@ void PlaybackTimer::Join()
 
 void PlaybackTimer::Start()
 {
+    if (t_ticking == this) {
+        const std::lock_guard lock(m_mutex);
+        if (!m_killing)
+            m_running = true;
+        return;
+    }
     Kill();
-    Join();
-    m_running = true;
-    m_thread = std::thread([this] { Run(); });
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failure.clear();
+        m_running = true;
+    }
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::exception& e) {
+        Stopped(std::string("no timer thread: ") + e.what());
+    }
 }
 
 void PlaybackTimer::StartManual()
 {
     Kill();
+    const std::lock_guard lock(m_mutex);
+    m_failure.clear();
     m_running = true;
 }
 
 void PlaybackTimer::Kill()
 {
+    const bool fromTick = t_ticking == this;
     {
         const std::lock_guard lock(m_mutex);
         m_running = false;
+        if (!fromTick)
+            m_killing = true;
     }
     m_wake.notify_all();
     Join();
+    if (!fromTick) {
+        const std::lock_guard lock(m_mutex);
+        m_killing = false;
+    }
 }
 
 bool PlaybackTimer::Fire()
@@ -51,6 +76,19 @@ bool PlaybackTimer::Fire()
         return false;
     m_tick();
     return true;
+}
+
+std::string PlaybackTimer::Failure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
+void PlaybackTimer::Stopped(std::string failure)
+{
+    const std::lock_guard lock(m_mutex);
+    m_running = false;
+    m_failure = std::move(failure);
 }
 
 void PlaybackTimer::Run()
@@ -63,7 +101,13 @@ void PlaybackTimer::Run()
         if (m_wake.wait_until(lock, next, [this] { return !m_running.load(); }))
             break;
         lock.unlock();
-        m_tick();
+        try {
+            m_tick();
+        } catch (const std::exception& e) {
+            Stopped(e.what());
+        } catch (...) {
+            Stopped("the tick failed");
+        }
         lock.lock();
         // Periods missed by a slow tick are dropped, not made up.
         next += m_period;

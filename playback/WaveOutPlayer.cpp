@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <system_error>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -108,8 +110,16 @@ int WaveOutPlayer::Open(SecondSource nextSecond, int rateFactor)
         return 0;
     }
     m_paused = false;
+    m_failed = false;
     m_stopped = false;
-    m_feeder = std::thread(&WaveOutPlayer::FeederThread, this);
+    try {
+        m_feeder = std::thread(&WaveOutPlayer::FeederThread, this);
+    } catch (const std::system_error& e) {
+        Trace("WaveOutPlayer::Open", "no feeder thread: %s", e.what());
+        m_stopped = true;
+        m_pcm.reset();
+        return 0;
+    }
     return 1;
 }
 
@@ -237,6 +247,7 @@ bool WaveOutPlayer::WaitForRoom()
             if (errno == EINTR)
                 continue;
             Trace("WaveOutPlayer", "poll failed: %s", std::strerror(errno));
+            m_failed = true;
             return false;
         }
         if (m_pollFds[0].revents) {
@@ -255,6 +266,7 @@ bool WaveOutPlayer::WaitForRoom()
             const int err = snd_pcm_recover(m_pcm.get(), static_cast<int>(avail), 1);
             if (err < 0) {
                 Trace("WaveOutPlayer", "device lost: %s", snd_strerror(err));
+                m_failed = true;
                 return false;
             }
             continue;
@@ -273,14 +285,21 @@ void WaveOutPlayer::Wake()
 void WaveOutPlayer::FeederThread()
 {
     const AlsaMessagesToTrace quiet;
-    while (WaitForRoom()) {
-        if (m_queued == 0) {
-            // The buffer after the last one written, so they alternate.
-            Fill(m_writeIndex);
-            m_queued = 1;
+    try {
+        while (WaitForRoom()) {
+            if (m_queued == 0) {
+                // The buffer after the last one written, so they alternate.
+                Fill(m_writeIndex);
+                m_queued = 1;
+            }
+            if (!WriteQueued()) {
+                m_failed = true;
+                return;   // no audio from here on; Stop still closes the device
+            }
         }
-        if (!WriteQueued())
-            return;   // no audio from here on; Stop still closes the device
+    } catch (const std::exception& e) {
+        Trace("WaveOutPlayer", "the sound source failed: %s", e.what());
+        m_failed = true;
     }
 }
 

@@ -65,6 +65,10 @@ public:
     void Pause();
     void Restart();
 
+    // The feeder ended on a failure (the device's, or the source threw): no
+    // more sound until the next Open. Nothing leaves the feeder thread.
+    bool Failed() const { return m_failed.load(); }
+
 private:
     struct PcmCloser {
         void operator()(_snd_pcm* pcm) const;
@@ -95,6 +99,7 @@ private:
     bool m_devicePaused = false;   // guarded by m_deviceMutex
     std::atomic<bool> m_stopped{true};
     std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_failed{false};
 
     // Feeder state: set by Open before the thread starts, then the thread's.
     std::array<std::array<std::uint8_t, kBufferBytes>, 2> m_buffers{};

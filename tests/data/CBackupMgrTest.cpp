@@ -86,8 +86,8 @@ TEST_F(CBackupMgrTest, OpensOnTheEarliestDayWithItsMinuteMap)
     EXPECT_EQ(mgr.FileList().Count(), 2);
     EXPECT_EQ(mgr.CurrentTime(), 1709676000);   // 2024-03-05 22:00 UTC
     EXPECT_EQ(mgr.CurrentDate(), (CivilDate{2024, 3, 5}));
-    EXPECT_EQ(mgr.PlaybackDayLists().SelectedDay(), (CivilDate{2024, 3, 5}));
-    EXPECT_EQ(mgr.PlaybackDayLists().ChannelMask(), 0b11);
+    EXPECT_EQ(mgr.PlaybackDayLists()->SelectedDay(), (CivilDate{2024, 3, 5}));
+    EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), 0b11);
     EXPECT_EQ(mgr.MinuteMap().At(0, 22 * 60), EventFlags::Normal);
     EXPECT_EQ(mgr.MinuteMap().At(1, 22 * 60 + 9), EventFlags::Normal);
     EXPECT_EQ(mgr.MinuteMap().At(1, 22 * 60 + 10), 0);
@@ -122,8 +122,8 @@ TEST_F(CBackupMgrTest, DaysInsideADataFileBegunEarlierHaveData)
         EXPECT_EQ(mgr.DateHasData(c.date), c.hasData) << c.date.day;
         EXPECT_EQ(mgr.LoadDayLists(c.date), 1);
         mgr.WaitDayLists();
-        EXPECT_EQ(mgr.PlaybackDayLists().ChannelMask(), c.channels) << c.date.day;
-        EXPECT_EQ(mgr.PlaybackDayLists().SelectedDay(), c.date);
+        EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), c.channels) << c.date.day;
+        EXPECT_EQ(mgr.PlaybackDayLists()->SelectedDay(), c.date);
     }
     const std::array<bool, 31> march = mgr.MonthAvailability(2024, 3);
     for (int d = 1; d <= 31; ++d)
@@ -133,7 +133,7 @@ TEST_F(CBackupMgrTest, DaysInsideADataFileBegunEarlierHaveData)
     // 23:58 + 10 minutes - 2 minutes before midnight = 8 minutes.
     mgr.LoadDayLists({2024, 3, 8});
     mgr.WaitDayLists();
-    EXPECT_EQ(mgr.PlaybackDayLists().Channel(4).size(), 8u);
+    EXPECT_EQ(mgr.PlaybackDayLists()->Channel(4).size(), 8u);
 }
 
 TEST_F(CBackupMgrTest, BackgroundLoadSignalsItsEventAndPictureModeFillsTheSearchLists)
@@ -146,13 +146,47 @@ TEST_F(CBackupMgrTest, BackgroundLoadSignalsItsEventAndPictureModeFillsTheSearch
     EXPECT_TRUE(mgr.LoadEvent().WaitFor(std::chrono::seconds(10)));
     mgr.WaitDayLists();
     EXPECT_FALSE(mgr.LoadBusy());
-    EXPECT_EQ(mgr.PlaybackDayLists().ChannelMask(), 0b11000);
+    EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), 0b11000);
 
     mgr.SetViewMode(ViewMode::Picture);
     ASSERT_EQ(mgr.LoadDayLists({2024, 3, 6}), 1);
     mgr.WaitDayLists();
-    EXPECT_EQ(mgr.SearchDayLists().ChannelMask(), 0b100);
-    EXPECT_EQ(mgr.PlaybackDayLists().ChannelMask(), 0b11000);   // untouched
+    EXPECT_EQ(mgr.SearchDayLists()->ChannelMask(), 0b100);
+    EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), 0b11000);   // untouched
+}
+
+TEST_F(CBackupMgrTest, ALoadPublishesWholeListsAndNeverChangesASetTakenBefore)
+{
+    MakeBackup(kLongFiles, m_dir / "backup");
+    CBackupMgr mgr(m_work.Path());
+    ASSERT_TRUE(mgr.Open((m_dir / "backup").string(), m_progress));
+    const std::shared_ptr<const CDayLists> before = mgr.PlaybackDayLists();
+    ASSERT_EQ(before->Channel(0).size(), 10u);   // 22:00 .. 22:09 of 03-05, a record a minute
+    const std::size_t minutes = before->Channel(1).size();
+
+    // 03-07 begins a file: loaded in the background. Until it ends, the
+    // current set is the complete one of 03-05; then the complete one of 03-07.
+    ASSERT_EQ(mgr.LoadDayLists({2024, 3, 7}), 1);
+    for (int look = 0; look < 1000 && mgr.LoadBusy(); ++look) {
+        const std::shared_ptr<const CDayLists> now = mgr.PlaybackDayLists();
+        if (now->SelectedDay() == CivilDate{2024, 3, 5})
+            ASSERT_EQ(now->ChannelMask(), 0b11);
+        else
+            ASSERT_EQ(now->ChannelMask(), 0b11000);
+    }
+    mgr.WaitDayLists();
+    EXPECT_EQ(mgr.PlaybackDayLists()->SelectedDay(), (CivilDate{2024, 3, 7}));
+    EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), 0b11000);
+    EXPECT_FALSE(mgr.LoadFailed());
+
+    // At once as well: 03-08 lies inside the file begun on 03-07.
+    ASSERT_EQ(mgr.LoadDayLists({2024, 3, 8}), 1);
+    EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), 0b10000);
+
+    // What a reader took stays as it was.
+    EXPECT_EQ(before->SelectedDay(), (CivilDate{2024, 3, 5}));
+    EXPECT_EQ(before->ChannelMask(), 0b11);
+    EXPECT_EQ(before->Channel(1).size(), minutes);
 }
 
 TEST_F(CBackupMgrTest, LeapYearMonthsReportTheirOwnDaysOnly)
@@ -199,7 +233,7 @@ Event=SENSOR
     CBackupMgr mgr(m_work.Path());
     ASSERT_TRUE(mgr.Open((m_dir / "backup").string(), m_progress));
     ASSERT_EQ(mgr.CurrentDate(), (CivilDate{2024, 10, 27}));
-    EXPECT_EQ(mgr.PlaybackDayLists().Channel(0).size(), 40u);   // 20 minutes on each side
+    EXPECT_EQ(mgr.PlaybackDayLists()->Channel(0).size(), 40u);   // 20 minutes on each side
 
     auto minute = [&](int h, int m) { return mgr.MinuteMap().At(0, h * 60 + m); };
     mgr.BuildMinuteMap();   // both sides; the later recording wins a shared minute
@@ -230,7 +264,7 @@ TEST_F(CBackupMgrTest, AFailedOpenClearsTheOpenedBackupAndAnotherOpenRebuilds)
     MakeBackup("[Stretch1]\nStart=2023-01-02 03:04:05\nDuration=2m\nChannels=9\n", m_dir / "other");
     ASSERT_TRUE(mgr.Open((m_dir / "other").string(), m_progress));
     EXPECT_EQ(mgr.CurrentDate(), (CivilDate{2023, 1, 2}));
-    EXPECT_EQ(mgr.PlaybackDayLists().ChannelMask(), 1u << 9);
+    EXPECT_EQ(mgr.PlaybackDayLists()->ChannelMask(), 1u << 9);
     EXPECT_FALSE(mgr.DateHasData({2024, 3, 5}));
 }
 
@@ -286,7 +320,7 @@ TEST_F(CBackupMgrTest, TwoInstancesKeepTheirOwnIndexFiles)
     EXPECT_TRUE(fs::exists(first.MinMapPath()));
     EXPECT_EQ(first.LoadDayLists({2024, 3, 6}), 1);
     first.WaitDayLists();
-    EXPECT_EQ(first.PlaybackDayLists().ChannelMask(), 0b100);
+    EXPECT_EQ(first.PlaybackDayLists()->ChannelMask(), 0b100);
 }
 
 TEST(CInstanceDirTest, PrivateFolderRemovedAtExitAndDeadOnesCleanedAtStart)

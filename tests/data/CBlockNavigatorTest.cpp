@@ -30,7 +30,6 @@ protected:
     {
         OpenFiles(files);
         m_reader = std::make_unique<CDataReader>(*m_mgr);
-        m_nav = std::make_unique<CBlockNavigator>(*m_mgr, m_mgr->PlaybackDayLists());
         m_state.dayStartMs = std::int64_t{kDay} * 1000;
         m_state.dayEndMs = (std::int64_t{kDay} + 86399) * 1000 + 999;
     }
@@ -42,10 +41,16 @@ protected:
         m_state.playPositionMs = std::int64_t{playTime} * 1000;
         m_state.currentIndex = 5;
     }
+    // A navigator over the current playback day lists, as the engine makes one.
+    CBlockNavigator Nav()
+    {
+        m_days = m_mgr->PlaybackDayLists();
+        return CBlockNavigator(*m_mgr, *m_days);
+    }
     std::pair<int, int> Where() const { return {m_mgr->FileList().FindByKey(m_reader->Key()), m_reader->CurrentBlock()}; }
 
     std::unique_ptr<CDataReader> m_reader;
-    std::unique_ptr<CBlockNavigator> m_nav;
+    std::shared_ptr<const CDayLists> m_days;
     NavigationState m_state;
 };
 
@@ -56,12 +61,12 @@ TEST_F(CBlockNavigatorTest, NextBlockCrossesFromBlock63ToTheNextFile)
         first.push_back(Pair(0, H(1, b), H(1, b, 30)));
     Open({first, {Pair(0, H(2, 30), H(2, 31)), Pair(0, H(2, 40), H(2, 41))}});
     At(0, 63, H(1, 63, 30));
-    ASSERT_TRUE(m_nav->NextBlock(*m_reader, m_state, 1, kAllChannels));
+    ASSERT_TRUE(Nav().NextBlock(*m_reader, m_state, 1, kAllChannels));
     EXPECT_EQ(Where(), std::make_pair(1, 0));
     EXPECT_EQ(m_state.currentIndex, 0);
     EXPECT_EQ(m_reader->GetFrame(0, FrameList::Block).time, H(2, 30));
     // And back again, to the last block of the earlier file.
-    ASSERT_TRUE(m_nav->PreviousBlock(*m_reader, m_state, 1, kAllChannels));
+    ASSERT_TRUE(Nav().PreviousBlock(*m_reader, m_state, 1, kAllChannels));
     EXPECT_EQ(Where(), std::make_pair(0, 63));
     EXPECT_EQ(m_state.currentIndex, 1);
 }
@@ -74,13 +79,13 @@ TEST_F(CBlockNavigatorTest, ALongGapIsCrossedThroughTheDayLists)
     m_mgr->LoadDayLists({2024, 3, 5});
     m_mgr->WaitDayLists();
     At(0, 0, H(8, 59, 50));
-    ASSERT_TRUE(m_nav->NextBlock(*m_reader, m_state, 1, kAllChannels));
+    ASSERT_TRUE(Nav().NextBlock(*m_reader, m_state, 1, kAllChannels));
     EXPECT_EQ(Where(), std::make_pair(0, 3));
     EXPECT_EQ(m_state.currentIndex, 0);
 
     // Channel 1 has no record after 20:00: the move fails and changes nothing.
     At(0, 3, H(20, 0, 40));
-    EXPECT_FALSE(m_nav->NextBlock(*m_reader, m_state, 1 << 1, kAllChannels));
+    EXPECT_FALSE(Nav().NextBlock(*m_reader, m_state, 1 << 1, kAllChannels));
     EXPECT_EQ(Where(), std::make_pair(0, 3));
     EXPECT_EQ(m_state.currentIndex, 5);
 }
@@ -93,7 +98,7 @@ TEST_F(CBlockNavigatorTest, PreviousBlockFindsTheLastBlockOfTheEarlierMinute)
     m_mgr->LoadDayLists({2024, 3, 5});
     m_mgr->WaitDayLists();
     At(0, 3, H(20));   // stepping back from the block's first frame
-    ASSERT_TRUE(m_nav->PreviousBlock(*m_reader, m_state, 1, kAllChannels));
+    ASSERT_TRUE(Nav().PreviousBlock(*m_reader, m_state, 1, kAllChannels));
     EXPECT_EQ(Where(), std::make_pair(0, 1));
     // The last entry of channel 0 in that block, not the block's last entry.
     EXPECT_EQ(m_state.currentIndex, 0);
@@ -110,10 +115,10 @@ TEST_F(CBlockNavigatorTest, PreviousOfTheFirstBlockFailsAndAudioPresenceReadsThe
     ASSERT_TRUE(withAudio.AddAudio(9, H(7), 0, chunk));
     Open({{withAudio.Finish(), Pair(0, H(7, 5), H(7, 6))}});
     At(0, 0, H(7, 0, 30));
-    EXPECT_FALSE(m_nav->PreviousBlock(*m_reader, m_state, 1, kAllChannels));
+    EXPECT_FALSE(Nav().PreviousBlock(*m_reader, m_state, 1, kAllChannels));
     EXPECT_EQ(Where(), std::make_pair(0, 0));
     EXPECT_EQ(CBlockNavigator::AudioPresence(*m_reader), 1 << 9);
-    ASSERT_TRUE(m_nav->NextBlock(*m_reader, m_state, 1, kAllChannels));
+    ASSERT_TRUE(Nav().NextBlock(*m_reader, m_state, 1, kAllChannels));
     EXPECT_EQ(CBlockNavigator::AudioPresence(*m_reader), 0);
 }
 

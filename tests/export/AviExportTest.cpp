@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "export/AviExport.h"
 #include "tests/common/ClipProbe.h"
@@ -303,6 +304,68 @@ TEST_F(AviExportTest, BadRequestsAndTargetsGetTheirMessages)
     EXPECT_EQ(CheckAviTarget(notAFolder), "Check target drive,Please!!");
     EXPECT_EQ(CheckAviTarget(notAFolder, [](const std::string&) { return std::uint64_t{0}; }),
               "Target drive is full. Insert new media");
+}
+
+TEST_F(AviExportTest, RequestsAndTargetsItCannotServeGetAResultAndNoFile)
+{
+    const fs::path clips = m_dir / "clips";
+    std::ofstream(m_dir / "plain-file") << "x";
+    std::ofstream(clips / "kept.avi") << "the user's own file";
+    const std::string longName = (clips / (std::string(300, 'n') + ".avi")).string();
+    struct Case {
+        const char* what;
+        int channel, seconds, fps;
+        std::string path;
+        AviExportEnd end;
+        const char* message;
+        std::int64_t start = k0800;
+    };
+    const std::string refusedTarget = "Check target drive,Please!!";
+    const Case cases[] = {
+        {"no frame rate", 0, 2, 0, (clips / "a.avi").string(), AviExportEnd::Refused, "Invalid fps"},
+        {"too high a frame rate", 0, 2, 21, (clips / "a.avi").string(), AviExportEnd::Refused, "Invalid fps"},
+        {"no duration", 0, 0, 5, (clips / "a.avi").string(), AviExportEnd::Refused, "Invalid duration"},
+        {"a negative duration", 0, -1, 5, (clips / "a.avi").string(), AviExportEnd::Refused, "Invalid duration"},
+        {"no path", 0, 1, 5, "", AviExportEnd::Refused, refusedTarget.c_str()},
+        {"a missing folder", 0, 1, 5, (m_dir / "missing" / "a.avi").string(), AviExportEnd::Refused, refusedTarget.c_str()},
+        {"a folder that is a file", 0, 1, 5, (m_dir / "plain-file" / "a.avi").string(), AviExportEnd::Refused,
+         refusedTarget.c_str()},
+        {"a name too long", 0, 1, 5, longName, AviExportEnd::Refused, refusedTarget.c_str()},
+        {"an existing file", 0, 1, 5, (clips / "kept.avi").string(), AviExportEnd::Refused, refusedTarget.c_str()},
+        {"channel 17", 16, 1, 5, (clips / "a.avi").string(), AviExportEnd::NoRecording, nullptr},
+        {"channel 0 less one", -1, 1, 5, (clips / "a.avi").string(), AviExportEnd::NoRecording, nullptr},
+        {"a start beyond the calendar", 0, 1, 5, (clips / "a.avi").string(), AviExportEnd::Refused, "Invalid start time",
+         std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AviExportRequest r;
+        r.channel = c.channel;
+        r.startTime = c.start;
+        r.durationSeconds = c.seconds;
+        r.frameRate = c.fps;
+        TestProgress progress;
+        const AviExportResult result = MakeAviFile(*m_mgr, c.path, r, progress);
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(result.framesWritten, 0);
+        if (c.message)
+            EXPECT_EQ(result.message, c.message);
+        else
+            EXPECT_FALSE(result.message.empty());
+        if (c.end == AviExportEnd::Refused)
+            EXPECT_EQ(result.result, 0);
+    }
+    std::ifstream kept(clips / "kept.avi");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "the user's own file") << "an existing file is never replaced or removed";
+    EXPECT_EQ(std::distance(fs::directory_iterator(clips), fs::directory_iterator()), 1) << "no clip was left behind";
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+
+    // The longest duration asked for ends with the recording, three seconds in.
+    const AviExportResult longest = Export(0, k0800, std::numeric_limits<int>::max(), 20, false);
+    EXPECT_EQ(longest.end, AviExportEnd::EndOfRecording);
+    EXPECT_EQ(longest.framesWritten, 60);
 }
 
 TEST_F(AviExportTest, CaptionsFollowTheDateOrder)

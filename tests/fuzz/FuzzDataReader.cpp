@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AudioEntry a = reader.GetAudio(reader.CurrentAudio());
     reader.ReadAudioPayload(a.offset, a.size, payload);
 
-    mgr.LoadDayLists(mgr.CurrentDate());
-    mgr.WaitDayLists();
-    CBlockNavigator nav(mgr, mgr.PlaybackDayLists());
+    const std::shared_ptr<const CDayLists> days = mgr.PlaybackDayListsOf(mgr.CurrentDate());
+    CBlockNavigator nav(mgr, *days);
     NavigationState state;
     state.dayStartMs = std::int64_t{mgr.CurrentTime()} * 1000;
     state.dayEndMs = state.dayStartMs + 86400000;

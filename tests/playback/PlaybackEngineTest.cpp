@@ -404,7 +404,7 @@ TEST_F(PlaybackEngineTest, ASeekInPictureModeLoadsTheEnginesOwnDay)
     const std::vector<Event> frames = m_sink->Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].record.PositionMs(), kMs0800 + 86'400'000);
-    EXPECT_EQ(m_mgr->PlaybackDayLists().SelectedDay(), (CivilDate{2024, 3, 6}));
+    EXPECT_EQ(m_mgr->PlaybackDayLists()->SelectedDay(), (CivilDate{2024, 3, 6}));
 }
 
 TEST_F(PlaybackEngineTest, NothingHappensBeforeASeekOrOnADayWithoutData)

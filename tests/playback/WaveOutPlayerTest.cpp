@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -199,6 +202,36 @@ TEST(WaveOutPlayer, RestartWithoutPauseAndPauseAtStopAreHarmless)
 }
 
 // The device's own header states the rate it was opened with.
+TEST(WaveOutPlayer, ASourceThatThrowsEndsTheSoundNotTheProgram)
+{
+    TempDir dir;
+    const fs::path out = dir / "out.raw";
+    ScriptedSeconds seconds = FiveSeconds();
+    const WaveOutPlayer::SecondSource scripted = seconds.Source();
+    std::atomic<int> calls{0};
+    WaveOutPlayer player(FileDevice(out));
+    // Open fetches two seconds itself; the feeder thread's second fetch fails.
+    ASSERT_EQ(player.Open([&]() -> const std::uint8_t* {
+                  if (++calls == 4)
+                      throw std::bad_alloc();
+                  return scripted();
+              }),
+              1);
+    for (int wait = 0; wait < 10000 && !player.Failed(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(player.Failed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, 4) << "the feeder fetches nothing after the failure";
+    player.Stop();
+    ExpectSeconds(ReadBytes(out), seconds.Expected(3));
+
+    // The next play starts afresh.
+    ScriptedSeconds again = FiveSeconds();
+    ASSERT_EQ(player.Open(again.Source()), 1);
+    EXPECT_FALSE(player.Failed());
+    player.Stop();
+}
+
 TEST(WaveOutPlayer, RateFactorSetsTheDeviceRate)
 {
     for (const int factor : {1, 2}) {

@@ -1,6 +1,7 @@
 // DecodeFrame through the codec interface: each path against the source
 // picture the simulator encoded, the exact colour arithmetic, the change-map
-// merge, the connection rules, the busy flag and damaged input.
+// merge, the connection rules, decoders of two threads side by side and
+// damaged input.
 
 #include <gtest/gtest.h>
 
@@ -340,26 +341,43 @@ TEST(VideoDecoder, ConnectionRules)
     }
 }
 
-TEST(VideoDecoder, BusyFlagRefusesAtOnce)
+TEST(VideoDecoder, DecodersOfTwoThreadsNeverFailBecauseOfEachOther)
 {
-    const PlanarPicture source = Source(352, 240, kChromaFormatHalf);
-    const Bytes mjpg = sim::CMjpegEncoder().Encode(source);
-    sim::CFrameEncoder ownEncoder;
-    const Bytes own = ownEncoder.Encode(source, 0x22, 80);   // a standalone own-codec frame
-    VideoDecoder decoder;
-    {
-        const VideoCodecInterface::BusyLock held;   // a decode in flight elsewhere
-        ASSERT_TRUE(held.Held());
-        EXPECT_FALSE(VideoCodecInterface::BusyLock().Held());
-        auto other = std::async(std::launch::async, [&] { return Decode(decoder, 1, mjpg, kYuy2).ok; });
-        ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the caller waited";
-        EXPECT_FALSE(other.get());
-        EXPECT_EQ(decoder.CodecInterface().OpenCount(), 0) << "nothing changed";
-        // The own codec has no such guard.
-        EXPECT_TRUE(Decode(decoder, 34, own, kYuy2).ok);
+    // An MPEG-4 group (its delta frames lean on the frame before) in one
+    // thread, Motion-JPEG in another, each through its own decoder.
+    constexpr int kFrames = 20;
+    std::vector<Bytes> mp42, mjpg;
+    sim::CMp42Encoder mp42Encoder(352, 240);
+    for (int k = 0; k < kFrames; ++k) {
+        const PlanarPicture source = Source(352, 240, kChromaFormatHalf, 3, kStartMs + 40 * k);
+        mp42.push_back(mp42Encoder.Encode(source, k % 10 == 0));
+        mjpg.push_back(sim::CMjpegEncoder().Encode(source));
     }
-    EXPECT_TRUE(Decode(decoder, 1, mjpg, kYuy2).ok) << "every exit clears the flag";
-    EXPECT_TRUE(Decode(decoder, 1, mjpg, kYuy2).ok);
+    auto decodeAll = [](const std::vector<Bytes>& frames, int rounds) {
+        std::vector<Decoded> out;
+        for (int r = 0; r < rounds; ++r) {
+            VideoDecoder decoder;
+            for (const Bytes& f : frames)
+                out.push_back(Decode(decoder, 1, f, kRgb));
+        }
+        return out;
+    };
+    const std::vector<Decoded> mp42Alone = decodeAll(mp42, 1);
+    const std::vector<Decoded> mjpgAlone = decodeAll(mjpg, 1);
+    for (const Decoded& d : mp42Alone)
+        ASSERT_TRUE(d.ok);
+
+    constexpr int kRounds = 10;
+    auto mp42Together = std::async(std::launch::async, decodeAll, std::cref(mp42), kRounds);
+    const std::vector<Decoded> mjpgTogether = decodeAll(mjpg, kRounds);
+    const std::vector<Decoded> mp42Results = mp42Together.get();
+    for (int r = 0; r < kRounds; ++r)
+        for (int k = 0; k < kFrames; ++k) {
+            const std::size_t at = static_cast<std::size_t>(r * kFrames + k);
+            ASSERT_TRUE(mp42Results[at].ok && mjpgTogether[at].ok) << "round " << r << " frame " << k;
+            EXPECT_EQ(mp42Results[at].picture, mp42Alone[static_cast<std::size_t>(k)].picture) << "round " << r << " frame " << k;
+            EXPECT_EQ(mjpgTogether[at].picture, mjpgAlone[static_cast<std::size_t>(k)].picture) << "round " << r << " frame " << k;
+        }
 }
 
 TEST(VideoDecoder, DamagedPayloadsFail)
