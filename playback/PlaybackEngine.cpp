@@ -391,7 +391,7 @@ void PlaybackEngine::WalkBackward(std::uint16_t mask)
     ClearKeysOutside(mask);
     std::uint16_t pending = 0;   // channels that may still go back
     for (int c = 0; c < kChannelCount; ++c)
-        if ((mask & Bit(c)) && !m_days.Empty(c))
+        if ((mask & Bit(c)) && !m_days->Empty(c))
             pending |= Bit(c);
     if (pending == 0)
         return;
