@@ -56,7 +56,6 @@ public:
 
     CDataReader& Reader() { return m_reader; }
     std::span<const FrameEntry> Frames() const { return m_reader.Frames(FrameList::Block); }
-    int Block() const { return m_block; }
     std::tuple<int, int, int> At(int index) const { return {m_file, m_block, index}; }
 
     // False when the block is not in use (or lies beyond the file).
@@ -181,7 +180,7 @@ bool ChannelFrameCursor::Next(FrameEntry& entry, DecodedPicture& picture)
         const FrameEntry e = walk.Frames()[static_cast<std::size_t>(index)];
         if (e.channel != m_channel)
             continue;
-        const bool decoded = walk.Reader().DecodeEntry(walk.Block(), e, m_outputFormat, picture);
+        const bool decoded = walk.Reader().DecodeEntry(e, m_outputFormat, picture);
         if (walk.At(index) < m_start)
             continue;   // only a reference for what follows
         if (!decoded)

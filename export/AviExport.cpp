@@ -181,7 +181,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     ClipPicture picture;
     DecodedPicture decoded;
     const FrameEntry& key = list[static_cast<std::size_t>(keyFrame)];
-    if (frames.DecodeEntry(0, key, VideoDecoder::kOutputRgb24, decoded))
+    if (frames.DecodeEntry(key, VideoDecoder::kOutputRgb24, decoded))
         picture.Take(decoded);
     std::int64_t lastDecodedMs = key.PositionMs();
     std::size_t cursor = static_cast<std::size_t>(keyFrame) + 1;
@@ -229,7 +229,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                     break;   // waits for its slot
                 ++cursor;
                 lastDecodedMs = t;
-                if (frames.DecodeEntry(0, e, VideoDecoder::kOutputRgb24, decoded) && !picture.Take(decoded))
+                if (frames.DecodeEntry(e, VideoDecoder::kOutputRgb24, decoded) && !picture.Take(decoded))
                     sizeChanged = true;
                 if (t >= slotStart)
                     break;   // the slot's picture (frames before it only kept the references current)
@@ -251,7 +251,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                 ++audioIndex;
             if (audioIndex < audio.AudioCount() && audio.GetAudio(audioIndex).time == second) {
                 const AudioEntry a = audio.GetAudio(audioIndex);
-                audio.ReadAudio(a.offset, a.size, pcm.data());   // silence when it cannot be read
+                audio.ReadAudio(a.FilePosition(), a.size, pcm.data());   // silence when it cannot be read
                 ++audioIndex;
             }
             lastAudioWritten = writer.WriteAudio(pcm.data());

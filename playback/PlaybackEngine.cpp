@@ -92,7 +92,7 @@ void PlaybackEngine::ClearKeysOutside(std::uint16_t mask)
 
 bool PlaybackEngine::Decode(const FrameEntry& record, DecodedPicture& picture)
 {
-    return m_reader.DecodeEntry(m_reader.CurrentBlock(), record, VideoDecoder::kOutputRgb24, picture);
+    return m_reader.DecodeEntry(record, VideoDecoder::kOutputRgb24, picture);
 }
 
 void PlaybackEngine::Present(const FrameEntry& record, const DecodedPicture& picture)
