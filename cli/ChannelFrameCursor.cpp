@@ -38,14 +38,6 @@ std::optional<MinMapRecord> StartRecord(CBackupMgr& mgr, int channel, std::int64
     return std::nullopt;
 }
 
-bool IsKeyForDecoding(const FrameEntry& e)
-{
-    // A standalone frame (34) leaves the references alone: the frames after
-    // it lean on the intra frame before it.
-    return e.frameType == static_cast<std::uint8_t>(FrameType::CodecKey) ||
-           e.frameType == static_cast<std::uint8_t>(FrameType::OwnIntra);
-}
-
 } // namespace
 
 // A reader moved block by block over the backup's files in recording order,
@@ -148,7 +140,7 @@ ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_
     for (int i = first, back = 0; key < 0 && back <= kMaxBlocksBack; ++back) {
         const std::span<const FrameEntry> frames = walk.Frames();
         for (; i >= 0 && key < 0; --i)
-            if (frames[static_cast<std::size_t>(i)].channel == channel && IsKeyForDecoding(frames[static_cast<std::size_t>(i)]))
+            if (frames[static_cast<std::size_t>(i)].channel == channel && FrameTypes::StartsDecoding(frames[static_cast<std::size_t>(i)].frameType))
                 key = i;
         if (key < 0 && !walk.Previous())
             break;

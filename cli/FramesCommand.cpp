@@ -77,7 +77,7 @@ int RunFrames(const std::vector<std::string>& args)
                 throw CliError("cannot write " + path);
             shown = std::to_string(picture.width) + "x" + std::to_string(picture.height) + "  " + name + ".png";
         }
-        const std::uint32_t bytes = e.frameType == static_cast<std::uint8_t>(FrameType::Repeat) ? 0 : e.size;
+        const std::uint32_t bytes = FrameTypes::IsRepeat(e.frameType) ? 0 : e.size;
         std::printf("%s  type %-2u  %7u bytes  %s\n", TimeText(e).c_str(), unsigned{e.frameType}, bytes, shown.c_str());
         ++written;
     }

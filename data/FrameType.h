@@ -56,6 +56,10 @@ constexpr bool DecodesWithOwnCodec(std::uint8_t type)
     return Is(type, FrameType::OwnIntra) || Is(type, FrameType::OwnInter) || Is(type, FrameType::OwnStandalone);
 }
 
+// Decodes by itself but leaves the channel's references as they were:
+// decoding one does not make the inter frames after it decodable.
+constexpr bool IsStandalone(std::uint8_t type) { return Is(type, FrameType::OwnStandalone); }
+
 // A key frame for decoding start: it decodes by itself and leaves what the
 // frames after it lean on (the reference planes, the repeat picture, the
 // codec's context). Priming, the clip export and the frames command walk back
@@ -66,8 +70,9 @@ constexpr bool StartsDecoding(std::uint8_t type)
 }
 
 // Decodes by itself, needing no frame before it: playback decodes these
-// without priming, and passing one over stales its channel's references.
-constexpr bool DecodesAlone(std::uint8_t type) { return StartsDecoding(type) || Is(type, FrameType::OwnStandalone); }
+// without priming, and clears the channel's key-seen flag when it passes one
+// over.
+constexpr bool DecodesAlone(std::uint8_t type) { return StartsDecoding(type) || IsStandalone(type); }
 
 // A delta frame needing its predecessor: decoded against the picture store
 // (reference planes or repeat picture) that its channel's last key frame

@@ -35,12 +35,6 @@ std::uint64_t FreeBytes(const AviExportRequest& request, const std::string& fold
     return request.freeBytes ? request.freeBytes(folder) : StatvfsFreeBytes(folder);
 }
 
-// Decodable by itself and setting the references of the frames after it.
-bool StartsADecode(const FrameEntry& e, bool isStartFrame)
-{
-    return e.frameType == 1 || e.frameType == 32 || (e.frameType == 34 && isStartFrame);
-}
-
 // The clip's picture: 24-bit rows bottom first; a picture less than half as
 // high as it is wide (a single field) has each row written twice.
 class ClipPicture {
@@ -176,7 +170,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     // Walk back to the frame a decode can start from and decode it: the
     // clip's first picture, and the references of the frames after it.
     int keyFrame = first;
-    while (keyFrame > 0 && !StartsADecode(list[static_cast<std::size_t>(keyFrame)], keyFrame == first))
+    while (keyFrame > 0 && !FrameTypes::StartsDecoding(list[static_cast<std::size_t>(keyFrame)].frameType))
         --keyFrame;
     ClipPicture picture;
     DecodedPicture decoded;

@@ -18,14 +18,6 @@ constexpr int kOtherRecordLimit = 200;   // a step gives up after this many reco
 
 std::uint16_t Bit(int channel) { return static_cast<std::uint16_t>(1u << channel); }
 
-// Decodable by themselves; passing one over loses the channel's references.
-bool IsKeyType(std::uint8_t type) { return type == 1 || type == 32 || type == 34; }
-// Types whose arrival, not yet due, marks the channel's references as stale.
-bool IsKeyTypeAtStop(std::uint8_t type) { return type == 1 || type == 8 || type == 32 || type == 34; }
-// Decodable only after a key frame of the same channel.
-bool IsDeltaType(std::uint8_t type) { return type == 2 || type == 4 || type == 33; }
-constexpr std::uint8_t kRestrictedType = 16;
-
 bool SameFile(const MinMapRecord& a, const MinMapRecord& b)
 {
     return a.driveLetter == b.driveLetter && a.fileNumber == b.fileNumber;
@@ -168,25 +160,25 @@ void PlaybackEngine::AdvanceForward(std::int64_t d, std::uint16_t mask)
             SetPosition(position);
         }
         if (t > position) {
-            if (IsKeyTypeAtStop(record.frameType))
+            if (FrameTypes::ClearsKeySeenAtStop(record.frameType))
                 keySeen = false;
             m_currentIndex = i;   // not yet due: looked at again next tick
             return;
         }
         if (handled >= 1 && !forced) {
-            if (IsKeyType(record.frameType))
+            if (FrameTypes::DecodesAlone(record.frameType))
                 keySeen = false;
             ++handled;
             m_currentIndex = i + 1;
             continue;
         }
         bool decode = true;
-        if (IsDeltaType(record.frameType) && !keySeen)
+        if (FrameTypes::NeedsPredecessor(record.frameType) && !keySeen)
             decode = m_reader.PrimeChannel(i, FrameList::Block) == 1;
-        if (record.frameType == kRestrictedType && !restrictedAllowed)
+        if (FrameTypes::IsRestricted(record.frameType) && !restrictedAllowed)
             decode = false;
         if (decode) {
-            keySeen = true;
+            keySeen = keySeen || !FrameTypes::IsStandalone(record.frameType);
             DecodedPicture picture;
             const bool ok = Decode(record, picture);
             if (picture.width > 400)
@@ -264,21 +256,21 @@ void PlaybackEngine::AdvanceBackward(std::int64_t d, std::uint16_t mask)
             return;
         }
         if (handled >= 1 && !forced) {
-            if (IsKeyType(record.frameType))
+            if (FrameTypes::DecodesAlone(record.frameType))
                 keySeen = false;
             ++handled;
             m_currentIndex = i--;
             continue;
         }
         bool decode = false;
-        if (record.frameType == kRestrictedType)
+        if (FrameTypes::IsRestricted(record.frameType))
             decode = false;
-        else if (IsKeyType(record.frameType) || keySeen)
+        else if (FrameTypes::DecodesAlone(record.frameType) || keySeen)
             decode = true;
         else
             decode = m_reader.PrimeChannel(i, FrameList::Block) == 1;
         if (decode) {
-            keySeen = true;
+            keySeen = keySeen || !FrameTypes::IsStandalone(record.frameType);
             DecodedPicture picture;
             const bool ok = Decode(record, picture);
             if (picture.width > 400)
@@ -340,17 +332,17 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
         auto& keySeen = m_keySeen[static_cast<std::size_t>(c)];
         const int index = backward ? i + 1 : i - 1;
         bool presentable = backward ? t <= position : t >= position;
-        if (presentable && record.frameType == kRestrictedType && walk != Walk::Forward)
+        if (presentable && FrameTypes::IsRestricted(record.frameType) && walk != Walk::Forward)
             presentable = false;
-        if (presentable && IsDeltaType(record.frameType) && !keySeen)
+        if (presentable && FrameTypes::NeedsPredecessor(record.frameType) && !keySeen)
             presentable = m_reader.PrimeChannel(index, FrameList::Block) == 1;
         if (presentable) {
-            if (backward && IsKeyType(record.frameType))
+            if (backward && FrameTypes::DecodesAlone(record.frameType))
                 keySeen = false;
             DecodedPicture picture;
             if (Decode(record, picture))
                 Present(record, picture);
-            keySeen = true;
+            keySeen = keySeen || !FrameTypes::IsStandalone(record.frameType);
             presented |= Bit(c);
             position = t;
             SetPosition(t);

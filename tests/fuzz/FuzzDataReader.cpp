@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     reader.LoadChannel(3);
+    for (int i = 0; i < std::min(reader.Count(FrameList::Channel), 6); ++i) {
+        DecodedPicture picture;
+        reader.DecodeEntry(reader.GetFrame(i, FrameList::Channel), 1 + i % 2, picture);
+    }
     reader.LoadAudio(255);
     reader.FindAudio(reader.GetAudio(0).time, -1);
     const AudioEntry a = reader.GetAudio(reader.CurrentAudio());
