@@ -21,13 +21,20 @@ struct Frame {
     std::uint16_t ms = 0;
 };
 
-// A used block holding the frames in the given order (8-byte payloads).
+// A used block holding the frames in the given order (8-byte payloads). A
+// frame of channel 16 or above goes into the table as given (an invalid
+// entry), pointing at the block's first payload.
 inline std::vector<std::uint8_t> MakeBlock(const std::vector<Frame>& frames)
 {
     sim::CBlockBuilder block;
     const std::uint8_t payload[8] = {0x60, 0x01, 0xF0, 0x00, 1, 2, 3, 4};
-    for (const Frame& f : frames)
-        EXPECT_TRUE(block.AddFrame(f.channel, 32, f.flags, f.time, f.ms, payload));
+    for (const Frame& f : frames) {
+        if (f.channel < kChannelCount)
+            EXPECT_TRUE(block.AddFrame(f.channel, 32, f.flags, f.time, f.ms, payload));
+        else
+            EXPECT_TRUE(block.AddRawFrameEntry(FrameEntry{0, static_cast<std::uint8_t>(f.channel), 32, f.flags, f.time, f.ms, 0,
+                                                          kBlockHeaderSize, sizeof payload}));
+    }
     return block.Finish();
 }
 
