@@ -8,6 +8,7 @@
 
 #include "cli/CliError.h"
 #include "cli/OpenedBackup.h"
+#include "cli/TimeText.h"
 
 namespace orvel::cli {
 
@@ -101,14 +102,6 @@ std::string ChannelName(int channel)
     return text;
 }
 
-std::string TimeText(const FrameEntry& e)
-{
-    const LocalFields f = ToLocalFields(e.time);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03u", f.year, f.month, f.day, f.hour, f.minute,
-                  f.second, e.milliseconds % 1000u);
-    return text;
-}
 
 
 ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat)
@@ -176,7 +169,7 @@ bool ChannelFrameCursor::Next(FrameEntry& entry, DecodedPicture& picture)
         if (walk.At(index) < m_start)
             continue;   // only a reference for what follows
         if (!decoded)
-            throw CliError("cannot decode the frame of " + ChannelName(m_channel) + " at " + TimeText(e) + " (type " +
+            throw CliError("cannot decode the frame of " + ChannelName(m_channel) + " at " + LocalTimeText(e.time, e.milliseconds) + " (type " +
                            std::to_string(e.frameType) + "): damaged data");
         entry = e;
         return true;

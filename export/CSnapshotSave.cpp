@@ -1,5 +1,5 @@
 #include "export/CSnapshotSave.h"
-#include "export/FileWrite.h"
+#include "base/FileWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
