@@ -133,7 +133,8 @@ ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_
     for (int i = first, back = 0; key < 0 && back <= kMaxBlocksBack; ++back) {
         const std::span<const FrameEntry> frames = walk.Frames();
         for (; i >= 0 && key < 0; --i)
-            if (frames[static_cast<std::size_t>(i)].channel == channel && FrameTypes::StartsDecoding(frames[static_cast<std::size_t>(i)].frameType))
+            if (const FrameEntry& e = frames[static_cast<std::size_t>(i)];
+                e.channel == channel && FrameTypes::StartsDecoding(e.frameType))
                 key = i;
         if (key < 0 && !walk.Previous())
             break;
@@ -169,8 +170,9 @@ bool ChannelFrameCursor::Next(FrameEntry& entry, DecodedPicture& picture)
         if (walk.At(index) < m_start)
             continue;   // only a reference for what follows
         if (!decoded)
-            throw CliError("cannot decode the frame of " + ChannelName(m_channel) + " at " + LocalTimeText(e.time, e.milliseconds) + " (type " +
-                           std::to_string(e.frameType) + "): damaged data");
+            throw CliError("cannot decode the frame of " + ChannelName(m_channel) + " at " +
+                           LocalTimeText(e.time, e.milliseconds) + " (type " + std::to_string(e.frameType) +
+                           "): damaged data");
         entry = e;
         return true;
     }

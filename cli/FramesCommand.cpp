@@ -69,7 +69,8 @@ int RunFrames(const std::vector<std::string>& args)
             shown = std::to_string(picture.width) + "x" + std::to_string(picture.height) + "  " + name + ".png";
         }
         const std::uint32_t bytes = FrameTypes::IsRepeat(e.frameType) ? 0 : e.size;
-        std::printf("%s  type %-2u  %7u bytes  %s\n", LocalTimeText(e.time, e.milliseconds).c_str(), unsigned{e.frameType}, bytes, shown.c_str());
+        std::printf("%s  type %-2u  %7u bytes  %s\n", LocalTimeText(e.time, e.milliseconds).c_str(), unsigned{e.frameType},
+                    bytes, shown.c_str());
         ++written;
     }
     std::fflush(stdout);

@@ -20,8 +20,8 @@ std::string LocalTimeText(std::int64_t time, int milliseconds, TimeTextStyle sty
     char text[48];
     const int n = std::snprintf(text, sizeof text, format, f.year, f.month, f.day, f.hour, f.minute, f.second);
     if (milliseconds >= 0 && n > 0 && static_cast<std::size_t>(n) < sizeof text)
-        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), style == TimeTextStyle::FileStem ? "-%03d" : ".%03d",
-                      milliseconds % 1000);
+        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                      style == TimeTextStyle::FileStem ? "-%03d" : ".%03d", milliseconds % 1000);
     return text;
 }
 
