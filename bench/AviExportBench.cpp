@@ -76,7 +76,7 @@ std::vector<std::vector<std::uint8_t>> DecodedFrames()
     std::vector<std::vector<std::uint8_t>> pictures;
     for (const FrameEntry& e : reader.Frames(FrameList::Channel)) {
         DecodedPicture p;
-        if (e.time < k0800 + kSeconds && reader.DecodeEntry(0, e, VideoDecoder::kOutputRgb24, p) && p.pixels)
+        if (e.time < k0800 + kSeconds && reader.DecodeEntry(e, VideoDecoder::kOutputRgb24, p) && p.pixels)
             pictures.emplace_back(p.pixels, p.pixels + std::size_t(p.width) * std::size_t(p.height) * 3);
     }
     return pictures;

@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>  // needs size_t and FILE declared first
-
 #include "bench/RatioReporter.h"
 #include "decode/FrameCodec.h"
+#include "decode/JpegSession.h"
 #include "tools/simulator/CFrameEncoder.h"
 #include "tools/simulator/CTestPicture.h"
 
@@ -39,32 +38,19 @@ struct Fixture {
     std::vector<std::uint8_t> jpeg;
 };
 
-std::vector<std::uint8_t> CompressJpeg(const std::uint8_t* bgrBottomUp, int width, int height)
+// libjpeg's default sampling is 4:2:0, as ChromaFormat 9.
+std::vector<std::uint8_t> CompressToJpeg(const std::uint8_t* bgrBottomUp, int width, int height)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buf, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, kJpegQuality, TRUE);
-    c.comp_info[0].h_samp_factor = 2;  // 4:2:0, as ChromaFormat 9
-    c.comp_info[0].v_samp_factor = 2;
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(bgrBottomUp + static_cast<std::size_t>(height - 1 - y) * width * 3);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<std::uint8_t> out(buf, buf + size);
-    std::free(buf);
+    JpegPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colourSpace = JCS_EXT_BGR;
+    picture.row = [=](int y) { return bgrBottomUp + static_cast<std::size_t>(height - 1 - y) * width * 3; };
+    JpegCompressOptions options;
+    options.quality = kJpegQuality;
+    std::vector<std::uint8_t> out;
+    if (!CompressJpeg(picture, options, out))
+        std::abort();
     return out;
 }
 
@@ -86,7 +72,7 @@ const Fixture& GetFixture(int width, int height)
         FramePicture pic;
         if (codec.Decode(f.intra, FrameOutputFormat::Rgb24, nullptr, pic) != 0)
             std::abort();
-        f.jpeg = CompressJpeg(pic.pixels, width, height);
+        f.jpeg = CompressToJpeg(pic.pixels, width, height);
     }
     return *slot;
 }
@@ -107,25 +93,11 @@ void BM_LibjpegTurbo(benchmark::State& state, bool smooth)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const Fixture& f = GetFixture(width, height);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3);
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
+    JpegPixels out;
     for (auto _ : state) {
-        jpeg_mem_src(&d, f.jpeg.data(), static_cast<unsigned long>(f.jpeg.size()));
-        jpeg_read_header(&d, TRUE);
-        d.out_color_space = JCS_RGB;
-        d.do_fancy_upsampling = smooth ? TRUE : FALSE;
-        jpeg_start_decompress(&d);
-        while (d.output_scanline < d.output_height) {
-            JSAMPROW row = out.data() + static_cast<std::size_t>(d.output_scanline) * width * 3;
-            jpeg_read_scanlines(&d, &row, 1);
-        }
-        jpeg_finish_decompress(&d);
-        benchmark::DoNotOptimize(out.data());
+        DecompressJpeg(f.jpeg, JCS_RGB, out, smooth);
+        benchmark::DoNotOptimize(out.pixels.data());
     }
-    jpeg_destroy_decompress(&d);
     SetCounters(state, width, height, f.jpeg.size());
     if (!smooth)
         state.SetLabel(Reference(width, height));

@@ -65,7 +65,7 @@ void DecodeFrames(benchmark::State& state, BenchBackup& backup)
     std::size_t i = 0;
     for (auto _ : state) {
         DecodedPicture picture;
-        benchmark::DoNotOptimize(reader.DecodeEntry(0, frames[i], VideoDecoder::kOutputRgb24, picture));
+        benchmark::DoNotOptimize(reader.DecodeEntry(frames[i], VideoDecoder::kOutputRgb24, picture));
         i = (i + 1) % frames.size();
     }
 }

@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "bench/RatioReporter.h"
 #include "decode/CoefficientWatermark.h"
 #include "decode/JpegImage.h"
+#include "decode/JpegSession.h"
 #include "watermark/Stampel.h"
 
 namespace {
@@ -74,42 +73,18 @@ void BM_JpegPlainReadWrite(benchmark::State& state)
 {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const std::vector<std::uint8_t> file = SnapshotJpeg(w, h);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
+    orvel::JpegPixels decoded;
+    std::vector<std::uint8_t> out;
+    orvel::JpegPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.row = [&decoded, w](int y) { return &decoded.pixels[static_cast<std::size_t>(y) * w * 3]; };
+    orvel::JpegCompressOptions options;
+    options.quality = 90;
     for (auto _ : state) {
-        jpeg_decompress_struct d{};
-        jpeg_error_mgr e{};
-        d.err = jpeg_std_error(&e);
-        jpeg_create_decompress(&d);
-        jpeg_mem_src(&d, const_cast<unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
-        jpeg_read_header(&d, TRUE);
-        jpeg_start_decompress(&d);
-        while (d.output_scanline < d.output_height) {
-            JSAMPROW row = &pixels[static_cast<std::size_t>(d.output_scanline) * w * 3];
-            jpeg_read_scanlines(&d, &row, 1);
-        }
-        jpeg_finish_decompress(&d);
-        jpeg_destroy_decompress(&d);
-
-        jpeg_compress_struct c{};
-        c.err = jpeg_std_error(&e);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = static_cast<JDIMENSION>(w);
-        c.image_height = static_cast<JDIMENSION>(h);
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 90, TRUE);
-        jpeg_start_compress(&c, TRUE);
-        while (c.next_scanline < c.image_height) {
-            JSAMPROW row = &pixels[static_cast<std::size_t>(c.next_scanline) * w * 3];
-            jpeg_write_scanlines(&c, &row, 1);
-        }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        std::free(out);
+        orvel::DecompressJpeg(file, JCS_RGB, decoded);
+        orvel::CompressJpeg(picture, options, out);
+        benchmark::DoNotOptimize(out.data());
     }
 }
 

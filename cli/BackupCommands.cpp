@@ -9,27 +9,13 @@
 #include "cli/CliError.h"
 #include "cli/CommandArgs.h"
 #include "cli/OpenedBackup.h"
+#include "cli/TimeText.h"
 
 namespace orvel::cli {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string FormatDate(const CivilDate& d)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return text;
-}
-
-std::string FormatTime(std::int64_t time)
-{
-    const LocalFields f = ToLocalFields(time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
-    return text;
-}
 
 // Channels 0-based in a mask, as on-screen numbers ("1-4,7").
 std::string FormatChannels(std::uint16_t mask)
@@ -85,7 +71,7 @@ int RunInfo(const std::vector<std::string>& args)
         for (int c = 0; c < kChannelCount; ++c)
             if (mask & (1u << c))
                 channels.push_back(c + 1);
-        days.push_back({{"date", FormatDate(date)}, {"channels", channels}});
+        days.push_back({{"date", DateText(date)}, {"channels", channels}});
     }
 
     if (a.Flag("--json")) {
@@ -101,15 +87,15 @@ int RunInfo(const std::vector<std::string>& args)
     std::cout << "Backup folder: " << mgr.Folder() << '\n';
     std::cout << "Data files: " << mgr.FileIndex().Count() << '\n';
     for (const FileIndexRecord& r : mgr.FileIndex().Records())
-        std::printf("  #%-4u %s  %s\n", r.fileNumber, FormatTime(r.firstTime).c_str(), r.path.c_str());
+        std::printf("  #%-4u %s  %s\n", r.fileNumber, LocalTimeText(r.firstTime).c_str(), r.path.c_str());
     std::cout << "Cameras: " << mgr.CameraNames().Count() << '\n';
     for (int c = 0; c < kChannelCount; ++c)
         if (mgr.CameraNames().HasName(c))
             std::printf("  CH-%.2d  %s\n", c + 1, mgr.CameraNames().Name(c).c_str());
-    std::cout << "Earliest recording: " << FormatTime(mgr.FileList().EarliestTime()) << '\n';
+    std::cout << "Earliest recording: " << LocalTimeText(mgr.FileList().EarliestTime()) << '\n';
     std::cout << "Days with data: " << dayMasks.size() << '\n';
     for (const auto& [date, mask] : dayMasks)
-        std::printf("  %s  channels %s\n", FormatDate(date).c_str(), FormatChannels(mask).c_str());
+        std::printf("  %s  channels %s\n", DateText(date).c_str(), FormatChannels(mask).c_str());
     return 0;
 }
 
@@ -140,12 +126,12 @@ int RunMinutes(const std::vector<std::string>& args)
             rows.push_back(std::move(row));
         }
         Json out;
-        out["date"] = FormatDate(date);
+        out["date"] = DateText(date);
         out["map"] = rows;
         std::cout << Dump(out) << '\n';
         return 0;
     }
-    std::cout << "Minute map of " << FormatDate(date) << (mgr.DateHasData(date) ? "" : " (no data)") << '\n';
+    std::cout << "Minute map of " << DateText(date) << (mgr.DateHasData(date) ? "" : " (no data)") << '\n';
     for (int c = 0; c < kChannelCount; ++c) {
         std::printf("CH-%.2d ", c + 1);
         bool any = false;

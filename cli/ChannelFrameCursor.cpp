@@ -8,6 +8,7 @@
 
 #include "cli/CliError.h"
 #include "cli/OpenedBackup.h"
+#include "cli/TimeText.h"
 
 namespace orvel::cli {
 
@@ -39,14 +40,6 @@ std::optional<MinMapRecord> StartRecord(CBackupMgr& mgr, int channel, std::int64
     return std::nullopt;
 }
 
-bool IsKeyForDecoding(const FrameEntry& e)
-{
-    // A standalone frame (34) leaves the references alone: the frames after
-    // it lean on the intra frame before it.
-    return e.frameType == static_cast<std::uint8_t>(FrameType::CodecKey) ||
-           e.frameType == static_cast<std::uint8_t>(FrameType::OwnIntra);
-}
-
 } // namespace
 
 // A reader moved block by block over the backup's files in recording order,
@@ -57,7 +50,6 @@ public:
 
     CDataReader& Reader() { return m_reader; }
     std::span<const FrameEntry> Frames() const { return m_reader.Frames(FrameList::Block); }
-    int Block() const { return m_block; }
     std::tuple<int, int, int> At(int index) const { return {m_file, m_block, index}; }
 
     // False when the block is not in use (or lies beyond the file).
@@ -111,14 +103,6 @@ std::string ChannelName(int channel)
     return text;
 }
 
-std::string TimeText(const FrameEntry& e)
-{
-    const LocalFields f = ToLocalFields(e.time);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03u", f.year, f.month, f.day, f.hour, f.minute,
-                  f.second, e.milliseconds % 1000u);
-    return text;
-}
 
 
 ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat)
@@ -150,7 +134,8 @@ ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_
     for (int i = first, back = 0; key < 0 && back <= kMaxBlocksBack; ++back) {
         const std::span<const FrameEntry> frames = walk.Frames();
         for (; i >= 0 && key < 0; --i)
-            if (frames[static_cast<std::size_t>(i)].channel == channel && IsKeyForDecoding(frames[static_cast<std::size_t>(i)]))
+            if (const FrameEntry& e = frames[static_cast<std::size_t>(i)];
+                e.channel == channel && FrameTypes::StartsDecoding(e.frameType))
                 key = i;
         if (key < 0 && !walk.Previous())
             break;
@@ -182,12 +167,13 @@ bool ChannelFrameCursor::Next(FrameEntry& entry, DecodedPicture& picture)
         const FrameEntry e = walk.Frames()[static_cast<std::size_t>(index)];
         if (e.channel != m_channel)
             continue;
-        const bool decoded = walk.Reader().DecodeEntry(walk.Block(), e, m_outputFormat, picture);
+        const bool decoded = walk.Reader().DecodeEntry(e, m_outputFormat, picture);
         if (walk.At(index) < m_start)
             continue;   // only a reference for what follows
         if (!decoded)
-            throw CliError("cannot decode the frame of " + ChannelName(m_channel) + " at " + TimeText(e) + " (type " +
-                           std::to_string(e.frameType) + "): damaged data");
+            throw CliError("cannot decode the frame of " + ChannelName(m_channel) + " at " +
+                           LocalTimeText(e.time, e.milliseconds) + " (type " + std::to_string(e.frameType) +
+                           "): damaged data");
         entry = e;
         return true;
     }

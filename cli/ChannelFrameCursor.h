@@ -17,8 +17,6 @@ namespace orvel::cli {
 
 // "CH-01" for channel 0.
 std::string ChannelName(int channel);
-// "2024-03-05 08:00:00.123"
-std::string TimeText(const FrameEntry& e);
 
 class CBlockWalk;
 

@@ -9,6 +9,7 @@
 #include "cli/PngFile.h"
 #include "cli/ChannelFrameCursor.h"
 #include "cli/CommandArgs.h"
+#include "cli/TimeText.h"
 
 namespace orvel::cli {
 
@@ -38,16 +39,6 @@ FramesOptions ParseOptions(const std::vector<std::string>& args)
     return o;
 }
 
-// "20240305-080000-123"
-std::string FileStem(const FrameEntry& e)
-{
-    const LocalFields f = ToLocalFields(e.time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03u", f.year, f.month, f.day, f.hour, f.minute,
-                  f.second, e.milliseconds % 1000u);
-    return text;
-}
-
 } // namespace
 
 int RunFrames(const std::vector<std::string>& args)
@@ -66,9 +57,9 @@ int RunFrames(const std::vector<std::string>& args)
     FrameEntry e;
     DecodedPicture picture;
     while (written < o.count && cursor.Next(e, picture)) {
-        std::string name = FileStem(e);
+        std::string name = LocalTimeText(e.time, e.milliseconds, TimeTextStyle::FileStem);
         for (int n = 2; names.count(name); ++n)   // the repeated hour of a daylight change
-            name = FileStem(e) + "_" + std::to_string(n);
+            name = LocalTimeText(e.time, e.milliseconds, TimeTextStyle::FileStem) + "_" + std::to_string(n);
         names.insert(name);
         std::string shown = "(no picture)";
         if (picture.pixels != nullptr) {
@@ -77,8 +68,9 @@ int RunFrames(const std::vector<std::string>& args)
                 throw CliError("cannot write " + path);
             shown = std::to_string(picture.width) + "x" + std::to_string(picture.height) + "  " + name + ".png";
         }
-        const std::uint32_t bytes = e.frameType == static_cast<std::uint8_t>(FrameType::Repeat) ? 0 : e.size;
-        std::printf("%s  type %-2u  %7u bytes  %s\n", TimeText(e).c_str(), unsigned{e.frameType}, bytes, shown.c_str());
+        const std::uint32_t bytes = FrameTypes::IsRepeat(e.frameType) ? 0 : e.size;
+        std::printf("%s  type %-2u  %7u bytes  %s\n", LocalTimeText(e.time, e.milliseconds).c_str(), unsigned{e.frameType},
+                    bytes, shown.c_str());
         ++written;
     }
     std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/OpenedBackup.h"
 #include "cli/PngFile.h"
+#include "cli/TimeText.h"
 #include "export/WaveFile.h"
 #include "playback/AudioChunkReader.h"
 #include "playback/PlaybackEngine.h"
@@ -110,7 +111,7 @@ public:
                     std::printf("tick %d  stop\n", tick);
                 continue;
             }
-            const std::string time = TimeText(e.record);
+            const std::string time = LocalTimeText(e.record.time, e.record.milliseconds);
             if (m_options.json)
                 std::printf("{\"tick\":%d,\"channel\":%d,\"time\":\"%s\",\"type\":%u,\"width\":%d,\"height\":%d}\n", tick,
                             e.channel + 1, time.c_str(), unsigned{e.record.frameType}, e.width, e.height);
@@ -118,18 +119,16 @@ public:
                 std::printf("tick %-5d  channel %-2d  %s  type %-2u  %dx%d\n", tick, e.channel + 1, time.c_str(),
                             unsigned{e.record.frameType}, e.width, e.height);
             if (!m_options.out.empty())
-                Save(tick, e, time);
+                Save(tick, e);
         }
         std::fflush(stdout);
         return stopped;
     }
 
 private:
-    void Save(int tick, const RecordingSink::Event& e, std::string time) const
+    void Save(int tick, const RecordingSink::Event& e) const
     {
-        for (char& ch : time)
-            if (ch == ' ' || ch == ':')
-                ch = ch == ' ' ? '_' : '-';
+        const std::string time = LocalTimeText(e.record.time, e.record.milliseconds, TimeTextStyle::FileName);
         char name[96];
         std::snprintf(name, sizeof name, "tick%05d_ch%02d_%s.png", tick, e.channel + 1, time.c_str());
         const std::string path = (fs::path(m_options.out) / name).string();

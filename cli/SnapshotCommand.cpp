@@ -7,6 +7,7 @@
 #include "cli/CliError.h"
 #include "cli/CommandArgs.h"
 #include "cli/OpenedBackup.h"
+#include "cli/TimeText.h"
 #include "export/CSnapshotSave.h"
 
 namespace orvel::cli {
@@ -73,8 +74,8 @@ int RunSnapshot(const std::vector<std::string>& args)
     if (!result.Ok())
         throw CliError((result.message.empty() ? result.detail : result.message + ": " + result.detail) +
                        (result.path.empty() ? "" : " (" + result.path + ")"));
-    std::printf("%s  %s  %dx%d  %s\n", ChannelName(o.channel).c_str(), TimeText(e).c_str(), picture.width,
-                picture.height, result.path.c_str());
+    std::printf("%s  %s  %dx%d  %s\n", ChannelName(o.channel).c_str(), LocalTimeText(e.time, e.milliseconds).c_str(),
+                picture.width, picture.height, result.path.c_str());
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/FrameType.h"
+
 namespace orvel {
 
 inline constexpr int kChannelCount = 16;
@@ -50,17 +52,6 @@ constexpr int BlockCountForSize(std::uint64_t fileSize)
 bool IsDataFileName(std::string_view name);
 
 // ---- Codes -------------------------------------------------------------------
-enum class FrameType : std::uint8_t {
-    CodecKey = 1,        // codec-interface picture (MPEG-4 or Motion-JPEG), key frame
-    FieldPackedDelta = 2,// field-packed Motion-JPEG with a change map
-    Repeat = 4,          // show the channel's last picture again, no payload
-    CodecDelta8 = 8,
-    CodecDelta16 = 16,
-    OwnIntra = 32,
-    OwnInter = 33,
-    OwnStandalone = 34,
-};
-
 namespace EventFlags {
 inline constexpr std::uint8_t Audio = 1;
 inline constexpr std::uint8_t Sensor = 2;
@@ -101,12 +92,16 @@ struct FrameEntry {
     std::int32_t time = 0;
     std::uint16_t milliseconds = 0;
     std::uint16_t reserved10 = 0;
-    std::uint32_t offset = 0;   // from the block start, or absolute in whole-file lists
+    std::uint32_t offset = 0;   // from the start of the entry's block
     std::uint32_t size = 0;
+    std::int32_t block = 0;     // not on disk: the block the entry was read from
 
-    // The rules a block load applies before an entry may be decoded.
+    // The rules every load applies before an entry may be decoded.
     bool IsValid() const;
     std::int64_t PositionMs() const { return std::int64_t{time} * 1000 + milliseconds; }
+    // Where the payload lies in the data file (a repeat frame has none).
+    std::uint64_t FilePosition() const { return static_cast<std::uint64_t>(block) * kBlockSize + offset; }
+    bool operator==(const FrameEntry&) const = default;
 };
 FrameEntry ParseFrameEntry(std::span<const std::uint8_t, kEntrySize> bytes);
 void WriteFrameEntry(const FrameEntry& e, std::span<std::uint8_t, kEntrySize> out);
@@ -119,11 +114,14 @@ struct AudioEntry {
     std::int32_t time = 0;
     std::uint16_t milliseconds = 0;
     std::uint16_t reserved10 = 0;
-    std::uint32_t offset = 0;
+    std::uint32_t offset = 0;   // from the start of the entry's block
     std::uint32_t size = 0;
+    std::int32_t block = 0;     // not on disk: the block the entry was read from
 
     bool IsValid() const;
     std::int64_t PositionMs() const { return std::int64_t{time} * 1000 + milliseconds; }
+    std::uint64_t FilePosition() const { return static_cast<std::uint64_t>(block) * kBlockSize + offset; }
+    bool operator==(const AudioEntry&) const = default;
 };
 AudioEntry ParseAudioEntry(std::span<const std::uint8_t, kEntrySize> bytes);
 void WriteAudioEntry(const AudioEntry& e, std::span<std::uint8_t, kEntrySize> out);

@@ -140,6 +140,36 @@ std::uint16_t CDataReader::AudioChannels(int block) const
     return mask;
 }
 
+bool CDataReader::ReadBlockFrames(int channel, int block, std::vector<FrameEntry>& out, int& mask) const
+{
+    BlockFooter footer;
+    ReadFooter(block, footer);
+    const bool all = channel == kAllChannels;
+    if (!all && (channel < 0 || channel >= kChannelCount))
+        return false;
+    // Counts beyond the table's capacity mark a damaged footer.
+    if (footer.frameTotal == 0 || footer.frameTotal > kFrameTableCapacity)
+        return false;
+    if (!all) {
+        const std::uint16_t own = footer.frameCounts[static_cast<std::size_t>(channel)];
+        if (own == 0 || own > kFrameTableCapacity)
+            return false;
+    }
+    std::vector<std::uint8_t> table;
+    if (!ReadFrameTable(block, footer.frameTotal, table))
+        return false;
+    for (int i = 0; i < footer.frameTotal; ++i) {
+        FrameEntry e = ParseFrameEntry(
+            std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
+        if (!e.IsValid() || (!all && e.channel != channel))
+            continue;
+        e.block = block;
+        out.push_back(e);
+        mask |= 1 << e.channel;
+    }
+    return true;
+}
+
 int CDataReader::LoadBlock(int channel, int block)
 {
     if (m_listChannel == channel && m_currentBlock == block)
@@ -155,33 +185,11 @@ int CDataReader::LoadBlock(int channel, int block)
     m_loaded = true;
     m_blockList.clear();
     m_frameCount = 0;
-
-    BlockFooter footer;
-    ReadFooter(block, footer);
     const bool all = channel == kAllChannels;
     m_allChannelBlock = all;
-    if (!all && (channel < 0 || channel >= kChannelCount))
-        return 0;
-    // Counts beyond the table's capacity mark a damaged footer.
-    if (footer.frameTotal == 0 || footer.frameTotal > kFrameTableCapacity)
-        return 0;
-    if (!all) {
-        const std::uint16_t own = footer.frameCounts[static_cast<std::size_t>(channel)];
-        if (own == 0 || own > kFrameTableCapacity)
-            return 0;
-    }
-    std::vector<std::uint8_t> table;
-    if (!ReadFrameTable(block, footer.frameTotal, table))
-        return 0;
     int mask = 0;
-    for (int i = 0; i < footer.frameTotal; ++i) {
-        const FrameEntry e = ParseFrameEntry(
-            std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
-        if (!e.IsValid() || (!all && e.channel != channel))
-            continue;
-        m_blockList.push_back(e);
-        mask |= 1 << e.channel;
-    }
+    if (!ReadBlockFrames(channel, block, m_blockList, mask))
+        return 0;
     if (all)
         std::stable_sort(m_blockList.begin(), m_blockList.end(),
                          [](const FrameEntry& a, const FrameEntry& b) { return a.PositionMs() < b.PositionMs(); });
@@ -189,11 +197,13 @@ int CDataReader::LoadBlock(int channel, int block)
     return mask;
 }
 
+// Every block in use, in file order, loaded as a block load of the channel
+// would load it: the same validity rules, the entries unchanged.
 void CDataReader::LoadChannel(int channel)
 {
-    // The footer counts size the list; blocks in use come first.
+    // Blocks in use come first; the footer counts size the list.
     std::vector<int> blocks;
-    std::uint16_t sum = 0;
+    std::size_t capacity = 0;
     for (int b = 0; b < kMaxBlocksPerFile; ++b) {
         BlockHeader header;
         ReadHeader(b, header);
@@ -202,33 +212,20 @@ void CDataReader::LoadChannel(int channel)
         BlockFooter footer;
         ReadFooter(b, footer);
         if (channel >= 0 && channel < kChannelCount)
-            sum = static_cast<std::uint16_t>(sum + footer.frameCounts[static_cast<std::size_t>(channel)]);
+            capacity += std::min<std::size_t>(footer.frameCounts[static_cast<std::size_t>(channel)], kFrameTableCapacity);
         blocks.push_back(b);
     }
     m_listChannel = channel;
     m_loaded = true;
     m_channelList.clear();
     m_frameCount = 0;
-    if (sum == 0)
+    if (capacity == 0)
         return;
     m_allChannelBlock = false;
-    m_channelList.reserve(sum);
-    std::vector<std::uint8_t> table;
-    for (const int b : blocks) {
-        BlockFooter footer;
-        ReadFooter(b, footer);
-        const int total = std::min<int>(footer.frameTotal, kFrameTableCapacity);
-        if (!ReadFrameTable(b, total, table))
-            continue;
-        for (int i = 0; i < total && m_channelList.size() < sum; ++i) {
-            FrameEntry e = ParseFrameEntry(
-                std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
-            if (e.time <= 0 || e.channel != channel)
-                continue;
-            e.offset = static_cast<std::uint32_t>(BlockStart(b) + e.offset);
-            m_channelList.push_back(e);
-        }
-    }
+    m_channelList.reserve(capacity);
+    int mask = 0;
+    for (const int b : blocks)
+        ReadBlockFrames(channel, b, m_channelList, mask);
     m_frameCount = static_cast<int>(m_channelList.size());
 }
 
@@ -236,35 +233,41 @@ void CDataReader::LoadAudio(int channel)
 {
     m_currentAudio = 0;
     m_audio.clear();   // a file without audio of the channel leaves no list behind
-    const int blocks = BlockCountForSize(m_file.Size());
     const bool all = channel == kAllChannels;
+    if (!all && (channel < 0 || channel >= kChannelCount))
+        return;
+    // The blocks in use whose audio counts fit the table; others are damaged.
+    const int blockCount = BlockCountForSize(m_file.Size());
+    std::vector<int> blocks;
     int sum = 0;
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = 0; b < blockCount; ++b) {
+        BlockHeader header;
         BlockFooter footer;
+        ReadHeader(b, header);
         ReadFooter(b, footer);
-        if (footer.audioTotal > kAudioTableCapacity)
-            continue;   // a damaged footer: its table is not read below either
-        sum += all ? footer.audioTotal
-                   : (channel >= 0 && channel < kChannelCount ? footer.audioCounts[static_cast<std::size_t>(channel)] : 0);
+        const int count = all ? footer.audioTotal : footer.audioCounts[static_cast<std::size_t>(channel)];
+        if (header.inUse == 0 || footer.audioTotal == 0 || footer.audioTotal > kAudioTableCapacity)
+            continue;
+        sum += count;
+        if (count > 0 && count <= kAudioTableCapacity)
+            blocks.push_back(b);
     }
     if (sum == 0 || sum > kMaxAudioEntriesPerFile)
         return;
     m_audio.reserve(static_cast<std::size_t>(sum));
     std::vector<std::uint8_t> table;
-    for (int b = 0; b < blocks; ++b) {
+    for (const int b : blocks) {
         BlockFooter footer;
         ReadFooter(b, footer);
-        if (footer.audioTotal == 0 || footer.audioTotal > kAudioTableCapacity)
-            continue;
         table.resize(std::size_t{footer.audioTotal} * kEntrySize);
         if (!m_file.ReadExact(BlockStart(b) + kAudioTableOffset, table))
             continue;
-        for (int i = 0; i < footer.audioTotal && m_audio.size() < static_cast<std::size_t>(sum); ++i) {
+        for (int i = 0; i < footer.audioTotal; ++i) {
             AudioEntry e = ParseAudioEntry(
                 std::span<const std::uint8_t, kEntrySize>(&table[static_cast<std::size_t>(i) * kEntrySize], kEntrySize));
-            if (e.time <= 0 || (!all && e.channel != channel))
+            if (!e.IsValid() || (!all && e.channel != channel))
                 continue;
-            e.offset = static_cast<std::uint32_t>(BlockStart(b) + e.offset);
+            e.block = b;
             m_audio.push_back(e);
         }
     }
@@ -347,7 +350,7 @@ bool CDataReader::ReadAudio(std::uint64_t offset, std::uint32_t size, std::uint8
     return read;
 }
 
-bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputFormat, DecodedPicture& out)
+bool CDataReader::DecodeEntry(const FrameEntry& entry, int outputFormat, DecodedPicture& out)
 {
     out = DecodedPicture{};
     if (m_decoderSlot != 1 && m_decoderSlot != 2)
@@ -358,7 +361,7 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
     const int bytesPerPixel = outputFormat == VideoDecoder::kOutputYuy2 ? 2 : 3;
 
     // A repeat frame reads nothing: its size field is the width, its offset the height.
-    if (entry.frameType == static_cast<std::uint8_t>(FrameType::Repeat)) {
+    if (FrameTypes::IsRepeat(entry.frameType)) {
         if (!RepeatPictureToOutput(store.repeatPicture, static_cast<int>(entry.size), static_cast<int>(entry.offset),
                                    outputFormat, slot.RepeatOutput(), out.header))
             return false;
@@ -367,9 +370,11 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
         out.height = static_cast<int>(entry.offset);
         return true;
     }
+    if (!FrameTypes::IsKnown(entry.frameType))
+        return true;   // a type no decoder knows shows nothing
     if (entry.size > kMaxFrameRead)
         return false;
-    const std::uint64_t at = BlockStart(block) + entry.offset;
+    const std::uint64_t at = entry.FilePosition();
     // One buffer per reader: playback reads a payload for every frame.
     std::vector<std::uint8_t>& payload = m_payload;
     if (!ReadPayload(at, entry.size, payload))
@@ -378,10 +383,12 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
     // Block-rotation markers: "BULJ" in the codec field, or sizes above 1000.
     bool rotated = false;
     const std::uint8_t type = entry.frameType;
-    if ((type == 1 || type == 2) && payload.size() >= 20 && std::equal(payload.begin() + 16, payload.begin() + 20, "BULJ")) {
+    const bool fieldPacked = FrameTypes::Is(type, FrameType::FieldPackedDelta);
+    if ((FrameTypes::Is(type, FrameType::CodecKey) || fieldPacked) && payload.size() >= 20 &&
+        std::equal(payload.begin() + 16, payload.begin() + 20, "BULJ")) {
         std::copy_n("MJPG", 4, payload.begin() + 16);
         rotated = true;
-    } else if (type >= 32 && type <= 34 && payload.size() >= 4) {
+    } else if (FrameTypes::DecodesWithOwnCodec(type) && payload.size() >= 4) {
         const ByteReader r(payload);
         if (r.U16(0) > 1000 && r.U16(2) > 1000) {
             PutU16(&payload[0], static_cast<std::uint16_t>(r.U16(0) - 1000));
@@ -395,10 +402,7 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
     const VideoDecoder::References* use = nullptr;
     std::vector<std::uint8_t> changeMap;
     const ByteReader header(payload);
-    switch (type) {
-    case 1: case 8: case 16:
-        break;
-    case 2: {
+    if (fieldPacked) {
         const int lines = FieldPictureLines(header.S32(8));
         if (lines == 0 || payload.size() < 20 || !std::equal(payload.begin() + 16, payload.begin() + 20, "MJPG"))
             return false;
@@ -411,14 +415,9 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
         refs.repeatPicture = store.repeatPicture;
         refs.changeMap = changeMap;
         use = &refs;
-        break;
-    }
-    case 32: case 33: case 34:
+    } else if (FrameTypes::DecodesWithOwnCodec(type)) {
         refs.planes = &store.planes;
         use = &refs;
-        break;
-    default:
-        return true;   // a type no decoder knows shows nothing
     }
     const std::uint8_t* pixels = nullptr;
     if (!decoder.DecodeFrame(type, payload, outputFormat, pixels, out.header, use))
@@ -428,7 +427,7 @@ bool CDataReader::DecodeEntry(int block, const FrameEntry& entry, int outputForm
     out.pixels = pixels;
 
     // A field-packed key frame becomes the channel's repeat picture.
-    if (type == 1) {
+    if (FrameTypes::Is(type, FrameType::CodecKey)) {
         const int lines = FieldPictureLines(header.S32(8));
         const std::span<const std::uint8_t> planar = decoder.LumaCopy();
         const std::size_t bytes = static_cast<std::size_t>(header.S32(4)) * static_cast<std::size_t>(lines) * 9 / 8;
@@ -454,13 +453,10 @@ int CDataReader::PrimeChannel(int index, FrameList list)
     const std::uint8_t channel = frames[static_cast<std::size_t>(index)].channel;
     for (int i = index; i >= 0; --i) {
         const FrameEntry& e = frames[static_cast<std::size_t>(i)];
-        // A standalone frame (34) updates no reference: it primes only itself;
-        // the frames after it lean on the intra frame before it.
-        const bool key = e.frameType == 1 || e.frameType == 32 || (e.frameType == 34 && i == index);
-        if (e.channel != channel || !key)
+        if (e.channel != channel || !FrameTypes::StartsDecoding(e.frameType))
             continue;
         DecodedPicture ignored;
-        DecodeEntry(list == FrameList::Block ? m_currentBlock : 0, e, VideoDecoder::kOutputYuy2, ignored);
+        DecodeEntry(e, VideoDecoder::kOutputYuy2, ignored);
         SetPrimed(channel);
         return 1;
     }

@@ -58,11 +58,13 @@ public:
     // the block list. Returns the mask of loaded channels, 0 when nothing was
     // loaded, -1 when that channel and block are loaded already.
     int LoadBlock(int channel, int block);
-    // Loads one channel's frames over the whole file into the channel list
-    // (offsets absolute).
+    // Loads one channel's frames over the whole file into the channel list:
+    // the blocks in use up to the first free one, each as LoadBlock would
+    // load it, in file order.
     void LoadChannel(int channel);
     // Loads one channel's (or all channels', 255) audio entries over the whole
-    // file (offsets absolute).
+    // file, under the same rules: blocks in use whose counts fit the table,
+    // valid entries.
     void LoadAudio(int channel);
 
     int CurrentBlock() const { return m_currentBlock; }
@@ -100,14 +102,12 @@ public:
     // Reads a frame payload at an absolute offset.
     bool ReadPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const;
 
-    // Decodes a frame entry through the reader's decoder slot. block is the
-    // offset base (0 for entries of the channel list, whose offsets are
-    // absolute). outputFormat 1 = YUY2, 2 = 24-bit bottom-up.
-    bool DecodeEntry(int block, const FrameEntry& entry, int outputFormat, DecodedPicture& out);
-    // Decodes the last key frame (type 1 or 32, or a standalone frame 34 that
-    // is the entry itself) of the channel of entry index at or before it in
-    // the list, so that the frames after it decode.
-    // 1 when one was found, else 0.
+    // Decodes a frame entry, read from its own block, through the reader's
+    // decoder slot. outputFormat 1 = YUY2, 2 = 24-bit bottom-up.
+    bool DecodeEntry(const FrameEntry& entry, int outputFormat, DecodedPicture& out);
+    // Decodes the last frame a decode may start from (FrameTypes::StartsDecoding)
+    // of the channel of entry index, at or before it in the list, so that the
+    // frames after it decode. 1 when one was found, else 0.
     int PrimeChannel(int index, FrameList list);
 
     void SetDecoderSlot(int slot) { m_decoderSlot = slot; }
@@ -120,6 +120,10 @@ private:
     bool ReadHeader(int block, BlockHeader& header) const;
     bool ReadFooter(int block, BlockFooter& footer) const;
     bool ReadFrameTable(int block, int total, std::vector<std::uint8_t>& bytes) const;
+    // Appends the block's valid entries of the channel (or of all, 255) in
+    // table order and ORs their channels into mask; false when the footer
+    // counts refuse the block.
+    bool ReadBlockFrames(int channel, int block, std::vector<FrameEntry>& out, int& mask) const;
     template <typename Entry>
     static int Search(std::span<const Entry> list, std::int32_t time, int direction);
 
@@ -127,10 +131,10 @@ private:
     CReadOnlyFile m_file;
     FileKey m_key;
     int m_currentBlock = -1;
-    std::vector<FrameEntry> m_blockList;     // offsets relative to the block
-    std::vector<FrameEntry> m_channelList;   // offsets absolute
+    std::vector<FrameEntry> m_blockList;
+    std::vector<FrameEntry> m_channelList;
     int m_frameCount = 0;
-    std::vector<AudioEntry> m_audio;         // offsets absolute
+    std::vector<AudioEntry> m_audio;
     std::vector<std::uint8_t> m_payload;     // the frame payload being decoded
     std::vector<std::uint8_t> m_audioChunk;  // the audio chunk being decoded
     GsmAcmCodec m_audioCodec;                // opened at the first audio read

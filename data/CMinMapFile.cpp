@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/ByteReader.h"
+#include "base/FileWrite.h"
 #include "data/CReadOnlyFile.h"
 #include "data/LocalTime.h"
 #include "base/Trace.h"
@@ -103,20 +104,6 @@ std::vector<MinMapRecord> CMinMapFile::CondenseDataFile(const std::string& path,
     return records;
 }
 
-bool CMinMapFile::WriteAll(std::uint64_t offset, const std::uint8_t* data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, data + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool CMinMapFile::WriteDirectory()
 {
     const std::uint64_t n = m_directory.size();
@@ -126,7 +113,7 @@ bool CMinMapFile::WriteDirectory()
         PutU32(&bytes[k * kMinMapDirEntrySize + 4], m_directory[k].count);
     }
     PutU32(&bytes[n * kMinMapDirEntrySize], static_cast<std::uint32_t>(n));
-    return WriteAll(m_size - bytes.size(), bytes.data(), bytes.size());
+    return WriteAllAt(m_fd, m_size - bytes.size(), bytes.data(), bytes.size());
 }
 
 bool CMinMapFile::WriteDirEntry(std::size_t k)
@@ -135,7 +122,7 @@ bool CMinMapFile::WriteDirEntry(std::size_t k)
     PutU32(&bytes[0], m_directory[k].position);
     PutU32(&bytes[4], m_directory[k].count);
     const std::uint64_t tail = m_directory.size() * kMinMapDirEntrySize + kMinMapTrailerSize;
-    return WriteAll(m_size - tail + k * kMinMapDirEntrySize, bytes, sizeof bytes);
+    return WriteAllAt(m_fd, m_size - tail + k * kMinMapDirEntrySize, bytes, sizeof bytes);
 }
 
 bool CMinMapFile::EnsureRoom(std::uint64_t areaEnd)
@@ -150,7 +137,7 @@ bool CMinMapFile::EnsureRoom(std::uint64_t areaEnd)
     if (newSize > UINT32_MAX)   // area positions are 32-bit words
         return false;
     const std::vector<std::uint8_t> zeros(tail, 0);
-    if (!WriteAll(m_size - tail, zeros.data(), zeros.size()))
+    if (!WriteAllAt(m_fd, m_size - tail, zeros.data(), zeros.size()))
         return false;
     if (::ftruncate(m_fd, static_cast<off_t>(newSize)) != 0)
         return false;
@@ -196,7 +183,7 @@ bool CMinMapFile::Build(const std::vector<FileIndexRecord>& index, ProgressSink&
             WriteMinMapRecord(records[i],
                               std::span<std::uint8_t, kMinMapRecordSize>(&bytes[i * kMinMapRecordSize], kMinMapRecordSize));
         m_directory[k] = DirEntry{static_cast<std::uint32_t>(m_nextPosition), static_cast<std::uint32_t>(records.size())};
-        if (!WriteAll(m_nextPosition, bytes.data(), bytes.size()) || !WriteDirEntry(k)) {
+        if (!WriteAllAt(m_fd, m_nextPosition, bytes.data(), bytes.size()) || !WriteDirEntry(k)) {
             Delete();
             return false;
         }

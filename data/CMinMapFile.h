@@ -53,7 +53,6 @@ private:
         std::uint32_t count = 0;
     };
 
-    bool WriteAll(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
     bool WriteDirectory();
     bool WriteDirEntry(std::size_t k);
     bool EnsureRoom(std::uint64_t areaEnd);

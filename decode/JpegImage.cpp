@@ -15,6 +15,7 @@
 #include <jerror.h>
 
 #include "decode/CoefficientWatermark.h"
+#include "decode/JpegSession.h"
 
 namespace orvel {
 
@@ -95,75 +96,6 @@ const char* JpegResultText(JpegResult result)
 
 namespace {
 
-// libjpeg's default error exit ends the process; this one jumps back to the
-// call that set up the session, which then reports JpegError. Sessions live on
-// the heap so that nothing the jump skips needs a destructor and no automatic
-// variable changes between setjmp and longjmp.
-struct JpegSession {
-    jpeg_error_mgr pub{};
-    std::jmp_buf jump{};
-    int scans = 0;
-    int maxScans = 0;
-    jpeg_decompress_struct dinfo{};
-    jpeg_compress_struct cinfo{};
-    bool haveDecompress = false, haveCompress = false;
-    unsigned char* outBuffer = nullptr;   // jpeg_mem_dest's, freed with malloc's free
-    unsigned long outSize = 0;
-    std::vector<std::uint8_t> row;        // a scanline being written; here so that longjmp clobbers no local
-
-    explicit JpegSession(int scanLimit);
-    ~JpegSession()
-    {
-        if (haveCompress)
-            jpeg_destroy_compress(&cinfo);
-        if (haveDecompress)
-            jpeg_destroy_decompress(&dinfo);
-        std::free(outBuffer);
-    }
-    JpegSession(const JpegSession&) = delete;
-    JpegSession& operator=(const JpegSession&) = delete;
-
-    void CreateDecompress()
-    {
-        dinfo.err = &pub;
-        jpeg_create_decompress(&dinfo);   // interface version 62
-        haveDecompress = true;
-    }
-    void CreateCompress()
-    {
-        cinfo.err = &pub;
-        jpeg_create_compress(&cinfo);
-        haveCompress = true;
-    }
-};
-
-extern "C" void SessionErrorExit(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegSession*>(info->err)->jump, 1);
-}
-
-// Warnings of slightly damaged files are tolerated (the picture still shows);
-// scans are counted so that a crafted progressive file cannot run for long.
-extern "C" void SessionEmitMessage(j_common_ptr info, int level)
-{
-    auto* session = reinterpret_cast<JpegSession*>(info->err);
-    if (level < 0)
-        ++session->pub.num_warnings;
-    if (session->pub.msg_code == JTRC_SOS && ++session->scans > session->maxScans)
-        std::longjmp(session->jump, 1);
-}
-
-extern "C" void SessionOutputMessage(j_common_ptr) {}
-
-JpegSession::JpegSession(int scanLimit) : maxScans(scanLimit)
-{
-    static_assert(offsetof(JpegSession, pub) == 0, "libjpeg's err pointer must point at the session");
-    jpeg_std_error(&pub);
-    pub.error_exit = SessionErrorExit;
-    pub.emit_message = SessionEmitMessage;
-    pub.output_message = SessionOutputMessage;
-}
-
 using Block = CoefficientWatermark::Block;
 
 // The luminance blocks in groups of 2 x 2 (the MCUs of a picture whose luma is
@@ -240,48 +172,46 @@ void SwapFirstAndThird(std::uint8_t* row, std::size_t pixels)
         std::swap(row[3 * i], row[3 * i + 2]);
 }
 
-void SetSource(jpeg_decompress_struct* info, std::span<const std::uint8_t> file)
-{
-    jpeg_mem_src(info, const_cast<unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
-}
+// Every function below follows the session's rule: what changes after its
+// setjmp lives in the session or behind a pointer made before it.
 
 // Pass one of a read: the pixels.
 JpegResult DecodePixels(JpegImage& target, std::span<const std::uint8_t> file, const std::string& name,
                         const JpegReadOptions& options, int& components)
 {
     const auto s = std::make_unique<JpegSession>(options.maxScans);
-    if (setjmp(s->jump)) {
+    if (setjmp(s->Jump())) {
         target.Free();
         return JpegResult::JpegError;
     }
-    s->CreateDecompress();
-    SetSource(&s->dinfo, file);
-    jpeg_read_header(&s->dinfo, TRUE);
-    components = s->dinfo.num_components;
+    jpeg_decompress_struct& d = s->Decompress();
+    s->ReadFrom(file);
+    jpeg_read_header(&d, TRUE);
+    components = d.num_components;
     if (components != 1 && components != 3)
         return JpegResult::BadComponents;
-    if (static_cast<std::uint64_t>(s->dinfo.image_width) * s->dinfo.image_height > options.maxPixels)
+    if (static_cast<std::uint64_t>(d.image_width) * d.image_height > options.maxPixels)
         return JpegResult::TooLarge;
     target.Free();
-    if (target.Allocate(static_cast<int>(s->dinfo.image_width), static_cast<int>(s->dinfo.image_height),
-                        components == 3 ? 24 : 8, name) != 0)
+    if (target.Allocate(static_cast<int>(d.image_width), static_cast<int>(d.image_height), components == 3 ? 24 : 8,
+                        name) != 0)
         return JpegResult::TooLarge;
-    if (s->dinfo.density_unit == 1)
-        target.SetResolutionDpi(s->dinfo.X_density, s->dinfo.Y_density);
-    else if (s->dinfo.density_unit == 2)
-        target.SetResolutionPerMetre(s->dinfo.X_density * 100, s->dinfo.Y_density * 100);
-    if (s->dinfo.jpeg_color_space != JCS_UNKNOWN)
-        s->dinfo.out_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_start_decompress(&s->dinfo);
-    if (s->dinfo.output_components != components)
-        ERREXIT(&s->dinfo, JERR_BAD_J_COLORSPACE);
-    while (s->dinfo.output_scanline < s->dinfo.output_height) {
-        JSAMPROW row = target.Row(static_cast<int>(s->dinfo.output_scanline));
-        jpeg_read_scanlines(&s->dinfo, &row, 1);
+    if (d.density_unit == 1)
+        target.SetResolutionDpi(d.X_density, d.Y_density);
+    else if (d.density_unit == 2)
+        target.SetResolutionPerMetre(d.X_density * 100, d.Y_density * 100);
+    if (d.jpeg_color_space != JCS_UNKNOWN)
+        d.out_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_start_decompress(&d);
+    if (d.output_components != components)
+        ERREXIT(&d, JERR_BAD_J_COLORSPACE);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = target.Row(static_cast<int>(d.output_scanline));
+        jpeg_read_scanlines(&d, &row, 1);
         if (components == 3)
-            SwapFirstAndThird(row, s->dinfo.output_width);   // RGB from libjpeg, blue-green-red in memory
+            SwapFirstAndThird(row, d.output_width);   // RGB from libjpeg, blue-green-red in memory
     }
-    jpeg_finish_decompress(&s->dinfo);
+    jpeg_finish_decompress(&d);
     return JpegResult::Ok;
 }
 
@@ -291,64 +221,49 @@ JpegResult VerifyCoefficients(CoefficientWatermark& watermark, std::span<const s
                               int& tilePixelsY, JDIMENSION& tilesAcross)
 {
     const auto s = std::make_unique<JpegSession>(options.maxScans);
-    LumaTiles tiles;
-    if (setjmp(s->jump))
+    const auto tiles = std::make_unique<LumaTiles>();
+    if (setjmp(s->Jump()))
         return JpegResult::JpegError;
-    s->CreateDecompress();
-    SetSource(&s->dinfo, file);
-    jpeg_read_header(&s->dinfo, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&s->dinfo);
-    jpeg_component_info* luma = &s->dinfo.comp_info[0];
-    tilePixelsX = 16 * s->dinfo.max_h_samp_factor / luma->h_samp_factor;
-    tilePixelsY = 16 * s->dinfo.max_v_samp_factor / luma->v_samp_factor;
-    tiles.Attach(reinterpret_cast<j_common_ptr>(&s->dinfo), luma, arrays[0]);
-    tilesAcross = tiles.Across();
-    report.mcus = static_cast<std::size_t>(tiles.Across()) * tiles.Down();
+    jpeg_decompress_struct& d = s->Decompress();
+    s->ReadFrom(file);
+    jpeg_read_header(&d, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+    jpeg_component_info* luma = &d.comp_info[0];
+    tilePixelsX = 16 * d.max_h_samp_factor / luma->h_samp_factor;
+    tilePixelsY = 16 * d.max_v_samp_factor / luma->v_samp_factor;
+    tiles->Attach(reinterpret_cast<j_common_ptr>(&d), luma, arrays[0]);
+    tilesAcross = tiles->Across();
+    report.mcus = static_cast<std::size_t>(tiles->Across()) * tiles->Down();
     report.mcuFlags.assign(report.mcus, 0);
-    for (JDIMENSION ty = 0; ty < tiles.Down(); ++ty) {
-        tiles.LoadRow(ty);
-        for (JDIMENSION tx = 0; tx < tiles.Across(); ++tx) {
-            const auto outcome = watermark.VerifyMcu(tiles.Tile(tx), report.mcuFlags,
-                                                     static_cast<std::size_t>(ty) * tiles.Across() + tx);
+    for (JDIMENSION ty = 0; ty < tiles->Down(); ++ty) {
+        tiles->LoadRow(ty);
+        for (JDIMENSION tx = 0; tx < tiles->Across(); ++tx) {
+            const auto outcome = watermark.VerifyMcu(tiles->Tile(tx), report.mcuFlags,
+                                                     static_cast<std::size_t>(ty) * tiles->Across() + tx);
             report.carryingMcus += outcome.carried ? 1 : 0;
         }
     }
-    jpeg_finish_decompress(&s->dinfo);
+    jpeg_finish_decompress(&d);
     return JpegResult::Ok;
 }
 
-// Plain baseline compression of the picture into memory.
+// Plain baseline compression of the picture into memory: 24-bit rows are
+// blue first in memory.
 JpegResult Compress(const JpegImage& source, int quality, std::vector<std::uint8_t>& out)
 {
-    const auto s = std::make_unique<JpegSession>(0);
     const bool colour = source.BitCount() == 24;
-    std::vector<std::uint8_t>& row = s->row;
-    row.assign(static_cast<std::size_t>(source.Width()) * (colour ? 3 : 1), 0);
-    if (setjmp(s->jump))
-        return JpegResult::JpegError;
-    s->CreateCompress();
-    jpeg_mem_dest(&s->cinfo, &s->outBuffer, &s->outSize);
-    s->cinfo.image_width = static_cast<JDIMENSION>(source.Width());
-    s->cinfo.image_height = static_cast<JDIMENSION>(source.Height());
-    s->cinfo.input_components = colour ? 3 : 1;
-    s->cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&s->cinfo);   // colour: YCbCr, luma sampled 2 x 2
-    if (quality != -1)
-        jpeg_set_quality(&s->cinfo, quality, TRUE);
-    s->cinfo.density_unit = 1;
-    s->cinfo.X_density = static_cast<UINT16>(std::clamp(static_cast<int>(source.Header().biXPelsPerMeter * 0.0254), 0, 65535));
-    s->cinfo.Y_density = static_cast<UINT16>(std::clamp(static_cast<int>(source.Header().biYPelsPerMeter * 0.0254), 0, 65535));
-    jpeg_start_compress(&s->cinfo, TRUE);
-    for (int y = 0; y < source.Height(); ++y) {
-        std::copy_n(source.Row(y), row.size(), row.begin());
-        if (colour)
-            SwapFirstAndThird(row.data(), static_cast<std::size_t>(source.Width()));
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&s->cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&s->cinfo);
-    out.assign(s->outBuffer, s->outBuffer + s->outSize);
-    return JpegResult::Ok;
+    JpegPicture picture;
+    picture.width = source.Width();
+    picture.height = source.Height();
+    picture.components = colour ? 3 : 1;
+    picture.colourSpace = colour ? JCS_EXT_BGR : JCS_GRAYSCALE;   // colour: YCbCr, luma sampled 2 x 2
+    picture.row = [&source](int y) { return source.Row(y); };
+    JpegCompressOptions options;
+    options.quality = quality;
+    options.densityUnit = 1;
+    options.xDensity = std::clamp(static_cast<int>(source.Header().biXPelsPerMeter * 0.0254), 0, 65535);
+    options.yDensity = std::clamp(static_cast<int>(source.Header().biYPelsPerMeter * 0.0254), 0, 65535);
+    return CompressJpeg(picture, options, out) ? JpegResult::Ok : JpegResult::JpegError;
 }
 
 // The coefficients of the freshly compressed file, marked and entropy-coded
@@ -358,33 +273,34 @@ JpegResult EmbedCoefficients(CoefficientWatermark& watermark, std::span<const st
                              std::vector<std::uint8_t>& out)
 {
     const auto s = std::make_unique<JpegSession>(1);
-    LumaTiles tiles;
-    if (setjmp(s->jump))
+    const auto tiles = std::make_unique<LumaTiles>();
+    if (setjmp(s->Jump()))
         return JpegResult::JpegError;
-    s->CreateDecompress();
-    s->CreateCompress();
-    SetSource(&s->dinfo, plain);
-    jpeg_read_header(&s->dinfo, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&s->dinfo);
-    tiles.Attach(reinterpret_cast<j_common_ptr>(&s->dinfo), &s->dinfo.comp_info[0], arrays[0]);
-    for (JDIMENSION ty = 0; ty < tiles.Down(); ++ty) {
-        tiles.LoadRow(ty);
-        for (JDIMENSION tx = 0; tx < tiles.Across(); ++tx) {
-            std::array<Block, 4> tile = tiles.Tile(tx);
+    jpeg_decompress_struct& d = s->Decompress();
+    jpeg_compress_struct& c = s->Compress();
+    s->ReadFrom(plain);
+    jpeg_read_header(&d, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+    tiles->Attach(reinterpret_cast<j_common_ptr>(&d), &d.comp_info[0], arrays[0]);
+    for (JDIMENSION ty = 0; ty < tiles->Down(); ++ty) {
+        tiles->LoadRow(ty);
+        for (JDIMENSION tx = 0; tx < tiles->Across(); ++tx) {
+            std::array<Block, 4> tile = tiles->Tile(tx);
             if (watermark.EmbedMcu(tile))
-                tiles.PutTile(tx, tile);
+                tiles->PutTile(tx, tile);
         }
-        tiles.StoreRow(ty);
+        tiles->StoreRow(ty);
     }
-    jpeg_mem_dest(&s->cinfo, &s->outBuffer, &s->outSize);
-    jpeg_copy_critical_parameters(&s->dinfo, &s->cinfo);
-    s->cinfo.density_unit = s->dinfo.density_unit;
-    s->cinfo.X_density = s->dinfo.X_density;
-    s->cinfo.Y_density = s->dinfo.Y_density;
-    jpeg_write_coefficients(&s->cinfo, arrays);
-    jpeg_finish_compress(&s->cinfo);
-    jpeg_finish_decompress(&s->dinfo);
-    out.assign(s->outBuffer, s->outBuffer + s->outSize);
+    s->WriteToMemory();
+    jpeg_copy_critical_parameters(&d, &c);
+    c.density_unit = d.density_unit;
+    c.X_density = d.X_density;
+    c.Y_density = d.Y_density;
+    jpeg_write_coefficients(&c, arrays);
+    jpeg_finish_compress(&c);
+    jpeg_finish_decompress(&d);
+    const std::span<const std::uint8_t> written = s->Written();
+    out.assign(written.begin(), written.end());
     return JpegResult::Ok;
 }
 

@@ -53,12 +53,6 @@ std::uint64_t FreeBytes(const AviExportRequest& request, const std::string& fold
     return request.freeBytes ? request.freeBytes(folder) : StatvfsFreeBytes(folder);
 }
 
-// Decodable by itself and setting the references of the frames after it.
-bool StartsADecode(const FrameEntry& e, bool isStartFrame)
-{
-    return e.frameType == 1 || e.frameType == 32 || (e.frameType == 34 && isStartFrame);
-}
-
 // The clip's picture: 24-bit rows bottom first; a picture less than half as
 // high as it is wide (a single field) has each row written twice.
 class ClipPicture {
@@ -200,12 +194,12 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     // Walk back to the frame a decode can start from and decode it: the
     // clip's first picture, and the references of the frames after it.
     int keyFrame = first;
-    while (keyFrame > 0 && !StartsADecode(list[static_cast<std::size_t>(keyFrame)], keyFrame == first))
+    while (keyFrame > 0 && !FrameTypes::StartsDecoding(list[static_cast<std::size_t>(keyFrame)].frameType))
         --keyFrame;
     ClipPicture picture;
     DecodedPicture decoded;
     const FrameEntry& key = list[static_cast<std::size_t>(keyFrame)];
-    if (frames.DecodeEntry(0, key, VideoDecoder::kOutputRgb24, decoded))
+    if (frames.DecodeEntry(key, VideoDecoder::kOutputRgb24, decoded))
         picture.Take(decoded);
     std::int64_t lastDecodedMs = key.PositionMs();
     std::size_t cursor = static_cast<std::size_t>(keyFrame) + 1;
@@ -255,7 +249,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                     break;   // waits for its slot
                 ++cursor;
                 lastDecodedMs = t;
-                if (frames.DecodeEntry(0, e, VideoDecoder::kOutputRgb24, decoded) && !picture.Take(decoded))
+                if (frames.DecodeEntry(e, VideoDecoder::kOutputRgb24, decoded) && !picture.Take(decoded))
                     sizeChanged = true;
                 if (t >= slotStart)
                     break;   // the slot's picture (frames before it only kept the references current)
@@ -279,7 +273,7 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                 ++audioIndex;
             if (audioIndex < audio.AudioCount() && audio.GetAudio(audioIndex).time == second) {
                 const AudioEntry a = audio.GetAudio(audioIndex);
-                audio.ReadAudio(a.offset, a.size, pcm.data());   // silence when it cannot be read
+                audio.ReadAudio(a.FilePosition(), a.size, pcm.data());   // silence when it cannot be read
                 ++audioIndex;
             }
             writeFailed = !writer.WriteAudio(pcm.data());

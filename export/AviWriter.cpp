@@ -1,5 +1,5 @@
 #include "export/AviWriter.h"
-#include "export/FileWrite.h"
+#include "base/FileWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,17 +88,6 @@ std::uint32_t Clamp32(std::uint64_t v)
 }
 
 } // namespace
-
-AviWriter::FileHandle::~FileHandle() { Close(); }
-
-bool AviWriter::FileHandle::Close()
-{
-    if (m_fd < 0)
-        return true;
-    const int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd) == 0;
-}
 
 AviWriter::AviWriter() = default;
 AviWriter::~AviWriter() = default;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileDescriptor.h"
 #include "export/AviVideoEncoder.h"
 
 namespace orvel {
@@ -106,26 +107,6 @@ private:
         std::vector<IndexEntry> entries;   // of the open segment
         std::vector<SuperEntry> super;
     };
-    // Owns the clip's file descriptor.
-    class FileHandle {
-    public:
-        FileHandle() = default;
-        ~FileHandle();
-        FileHandle(const FileHandle&) = delete;
-        FileHandle& operator=(const FileHandle&) = delete;
-        void Reset(int fd)
-        {
-            Close();
-            m_fd = fd;
-        }
-        // False when the system reports an error closing (data not written).
-        bool Close();
-        bool Valid() const { return m_fd >= 0; }
-        int Get() const { return m_fd; }
-
-    private:
-        int m_fd = -1;
-    };
     struct Segment {
         std::uint64_t riffStart = 0;
         std::uint64_t moviStart = 0;   // the segment's "LIST" header
@@ -156,7 +137,7 @@ private:
     std::uint64_t m_segmentLimit = kDefaultSegmentLimit;
 
     AviVideoEncoder m_encoder;
-    FileHandle m_file;
+    FileDescriptor m_file;
     std::uint64_t m_filePos = 0;
     std::vector<Stream> m_streams;   // video, [audio], text
     int m_textStream = 1;

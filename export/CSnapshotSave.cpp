@@ -1,22 +1,15 @@
 #include "export/CSnapshotSave.h"
-#include "export/FileWrite.h"
+#include "base/FileWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-
-#include <jpeglib.h>
-#if !defined(JCS_EXTENSIONS)
-#error "libjpeg-turbo is needed: the encoder reads blue-green-red rows (JCS_EXT_BGR)"
-#endif
 
 #include <QImage>
 #include <QStringDecoder>
@@ -24,6 +17,7 @@
 #include "base/ByteReader.h"
 #include "base/BitmapInfoHeader.h"
 #include "decode/CDib.h"
+#include "decode/JpegSession.h"
 #include "decode/VideoPixel.h"
 #include "export/CSnapshotText.h"
 #include "watermark/Stampel.h"
@@ -81,62 +75,19 @@ void BurnText(SnapshotPicture& picture, const std::string& cameraName, const std
     }
 }
 
-// libjpeg's default error exit ends the process; this one jumps back. The
-// session lives on the heap so that the jump skips no destructor.
-struct JpegEncodeSession {
-    jpeg_error_mgr err{};
-    std::jmp_buf jump{};
-    jpeg_compress_struct cinfo{};
-    bool created = false;
-    unsigned char* buffer = nullptr;   // jpeg_mem_dest's, freed with free
-    unsigned long size = 0;
-
-    ~JpegEncodeSession()
-    {
-        if (created)
-            jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
-    }
-};
-
-extern "C" void EncodeErrorExit(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegEncodeSession*>(info->err)->jump, 1);
-}
-extern "C" void EncodeOutputMessage(j_common_ptr) {}
-
 // The first JPEG of a snapshot: baseline, quality 90, colour without
 // subsampling (every component sampled 1 x 1), from top-down BGR rows.
 bool EncodeJpeg444(const SnapshotPicture& picture, std::vector<std::uint8_t>& out)
 {
-    const auto s = std::make_unique<JpegEncodeSession>();
-    static_assert(offsetof(JpegEncodeSession, err) == 0, "libjpeg's err pointer must point at the session");
-    jpeg_std_error(&s->err);
-    s->err.error_exit = EncodeErrorExit;
-    s->err.output_message = EncodeOutputMessage;
-    if (setjmp(s->jump))
-        return false;
-    s->cinfo.err = &s->err;
-    jpeg_create_compress(&s->cinfo);
-    s->created = true;
-    jpeg_mem_dest(&s->cinfo, &s->buffer, &s->size);
-    s->cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    s->cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    s->cinfo.input_components = 3;
-    s->cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&s->cinfo);   // YCbCr
-    jpeg_set_quality(&s->cinfo, kJpegQuality, TRUE);
-    for (int c = 0; c < s->cinfo.num_components; ++c)
-        s->cinfo.comp_info[c].h_samp_factor = s->cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&s->cinfo, TRUE);
-    while (s->cinfo.next_scanline < s->cinfo.image_height) {
-        // libjpeg reads the rows only; its interface has no const.
-        JSAMPROW row = const_cast<std::uint8_t*>(picture.pixels.data()) + RowBytes(picture.width) * s->cinfo.next_scanline;
-        jpeg_write_scanlines(&s->cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&s->cinfo);
-    out.assign(s->buffer, s->buffer + s->size);
-    return true;
+    JpegPicture rows;
+    rows.width = picture.width;
+    rows.height = picture.height;
+    rows.colourSpace = JCS_EXT_BGR;   // YCbCr in the file
+    rows.row = [&picture](int y) { return picture.pixels.data() + RowBytes(picture.width) * static_cast<std::size_t>(y); };
+    JpegCompressOptions options;
+    options.quality = kJpegQuality;
+    options.fullChroma = true;
+    return CompressJpeg(rows, options, out);
 }
 
 } // namespace

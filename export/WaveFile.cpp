@@ -1,5 +1,5 @@
 #include "export/WaveFile.h"
-#include "export/FileWrite.h"
+#include "base/FileWrite.h"
 
 #include <algorithm>
 #include <array>

@@ -140,7 +140,7 @@ const std::uint8_t* AudioChunkReader::NextSecond()
 const std::uint8_t* AudioChunkReader::Play(Slot& slot, const AudioEntry& e)
 {
     // Refuses a chunk above kMaxAudioPayload without reading it.
-    if (!slot.reader.ReadAudioPayload(e.offset, e.size, m_chunk))
+    if (!slot.reader.ReadAudioPayload(e.FilePosition(), e.size, m_chunk))
         return nullptr;
     const std::size_t decoded = m_codec.Decode(m_chunk.data(), m_chunk.size(), m_decoded.data());
     if (decoded > 0)

@@ -19,14 +19,6 @@ constexpr int kOtherRecordLimit = 200;   // a step gives up after this many reco
 
 std::uint16_t Bit(int channel) { return static_cast<std::uint16_t>(1u << channel); }
 
-// Decodable by themselves; passing one over loses the channel's references.
-bool IsKeyType(std::uint8_t type) { return type == 1 || type == 32 || type == 34; }
-// Types whose arrival, not yet due, marks the channel's references as stale.
-bool IsKeyTypeAtStop(std::uint8_t type) { return type == 1 || type == 8 || type == 32 || type == 34; }
-// Decodable only after a key frame of the same channel.
-bool IsDeltaType(std::uint8_t type) { return type == 2 || type == 4 || type == 33; }
-constexpr std::uint8_t kRestrictedType = 16;
-
 bool SameFile(const MinMapRecord& a, const MinMapRecord& b)
 {
     return a.driveLetter == b.driveLetter && a.fileNumber == b.fileNumber;
@@ -96,7 +88,7 @@ void PlaybackEngine::ClearKeysOutside(std::uint16_t mask)
 
 bool PlaybackEngine::Decode(const FrameEntry& record, DecodedPicture& picture)
 {
-    return m_reader.DecodeEntry(m_reader.CurrentBlock(), record, VideoDecoder::kOutputRgb24, picture);
+    return m_reader.DecodeEntry(record, VideoDecoder::kOutputRgb24, picture);
 }
 
 void PlaybackEngine::Present(const FrameEntry& record, const DecodedPicture& picture)
@@ -119,7 +111,7 @@ void PlaybackEngine::Show(const FrameEntry& record)
 bool PlaybackEngine::ReferencesServeBackward(int channel) const
 {
     const auto c = static_cast<std::size_t>(channel);
-    return m_keySeen[c] && IsDeltaType(m_shown[c].frameType);
+    return m_keySeen[c] && FrameTypes::NeedsPredecessor(m_shown[c].frameType);
 }
 
 void PlaybackEngine::LoadBlockOf(FileKey file, int block)
@@ -194,25 +186,25 @@ void PlaybackEngine::AdvanceForward(std::int64_t d, std::uint16_t mask)
             SetPosition(position);
         }
         if (t > position) {
-            if (IsKeyTypeAtStop(record.frameType))
+            if (FrameTypes::ClearsKeySeenAtStop(record.frameType))
                 keySeen = false;
             m_currentIndex = i;   // not yet due: looked at again next tick
             return;
         }
         if (handled >= 1 && !forced) {
-            if (IsKeyType(record.frameType))
+            if (FrameTypes::DecodesAlone(record.frameType))
                 keySeen = false;
             ++handled;
             m_currentIndex = i + 1;
             continue;
         }
         bool decode = true;
-        if (IsDeltaType(record.frameType) && !keySeen)
+        if (FrameTypes::NeedsPredecessor(record.frameType) && !keySeen)
             decode = m_reader.PrimeChannel(i, FrameList::Block) == 1;
-        if (record.frameType == kRestrictedType && !restrictedAllowed)
+        if (FrameTypes::IsRestricted(record.frameType) && !restrictedAllowed)
             decode = false;
         if (decode) {
-            keySeen = true;
+            keySeen = keySeen || !FrameTypes::IsStandalone(record.frameType);
             DecodedPicture picture;
             const bool ok = Decode(record, picture);
             if (picture.width > 400)
@@ -290,21 +282,21 @@ void PlaybackEngine::AdvanceBackward(std::int64_t d, std::uint16_t mask)
             return;
         }
         if (handled >= 1 && !forced) {
-            if (IsKeyType(record.frameType))
+            if (FrameTypes::DecodesAlone(record.frameType))
                 keySeen = false;
             ++handled;
             m_currentIndex = i--;
             continue;
         }
         bool decode = false;
-        if (record.frameType == kRestrictedType)
+        if (FrameTypes::IsRestricted(record.frameType))
             decode = false;
-        else if (IsKeyType(record.frameType) || ReferencesServeBackward(c))
+        else if (FrameTypes::DecodesAlone(record.frameType) || ReferencesServeBackward(c))
             decode = true;
         else
             decode = m_reader.PrimeChannel(i, FrameList::Block) == 1;
         if (decode) {
-            keySeen = true;
+            keySeen = keySeen || !FrameTypes::IsStandalone(record.frameType);
             DecodedPicture picture;
             const bool ok = Decode(record, picture);
             if (picture.width > 400)
@@ -361,13 +353,13 @@ void PlaybackEngine::WalkAndPresent(Walk walk, std::uint16_t mask)
         // before it: after previous-frame steps, channels may rest below the
         // index. Presenting at the position shows what is there.
         bool presentable = t >= position && (walk == Walk::Present || t > m_shown[static_cast<std::size_t>(c)].ms);
-        if (presentable && record.frameType == kRestrictedType && walk != Walk::Forward)
+        if (presentable && FrameTypes::IsRestricted(record.frameType) && walk != Walk::Forward)
             presentable = false;
-        if (presentable && IsDeltaType(record.frameType) && !keySeen)
+        if (presentable && FrameTypes::NeedsPredecessor(record.frameType) && !keySeen)
             presentable = m_reader.PrimeChannel(index, FrameList::Block) == 1;
         if (presentable) {
             Show(record);
-            keySeen = true;
+            keySeen = keySeen || !FrameTypes::IsStandalone(record.frameType);
             presented |= Bit(c);
             position = t;
             SetPosition(t);
@@ -431,13 +423,13 @@ void PlaybackEngine::WalkBackward(std::uint16_t mask)
         if (!(pending & Bit(c)))
             continue;
         const std::int64_t shown = m_shown[static_cast<std::size_t>(c)].ms;
-        bool presentable = record.frameType != kRestrictedType && (shown == kNothingShown ? t <= start.time : t < shown);
-        if (presentable && IsDeltaType(record.frameType) && !ReferencesServeBackward(c))
+        bool presentable = !FrameTypes::IsRestricted(record.frameType) && (shown == kNothingShown ? t <= start.time : t < shown);
+        if (presentable && FrameTypes::NeedsPredecessor(record.frameType) && !ReferencesServeBackward(c))
             presentable = m_reader.PrimeChannel(index, FrameList::Block) == 1;
         if (!presentable)
             continue;
         Show(record);
-        m_keySeen[static_cast<std::size_t>(c)] = true;
+        m_keySeen[static_cast<std::size_t>(c)] = !FrameTypes::IsStandalone(record.frameType);
         pending = static_cast<std::uint16_t>(pending & ~Bit(c));
         if (!latest)
             latest = Place{m_reader.Key(), m_reader.CurrentBlock(), index, t};

@@ -56,15 +56,9 @@ void WaveOutPlayer::PcmCloser::operator()(snd_pcm_t* pcm) const
     snd_pcm_close(pcm);
 }
 
-WaveOutPlayer::FdCloser::~FdCloser()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
 WaveOutPlayer::WaveOutPlayer(std::string deviceName) : m_deviceName(std::move(deviceName))
 {
-    m_wake.fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_wake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 WaveOutPlayer::~WaveOutPlayer()
@@ -81,7 +75,7 @@ std::string WaveOutPlayer::ConfiguredDevice()
 int WaveOutPlayer::Open(SecondSource nextSecond, int rateFactor)
 {
     Stop();
-    if (!nextSecond || rateFactor < 1 || m_wake.fd < 0)
+    if (!nextSecond || rateFactor < 1 || !m_wake.Valid())
         return 0;
     const AlsaMessagesToTrace quiet;
     snd_pcm_t* pcm = nullptr;
@@ -187,7 +181,7 @@ bool WaveOutPlayer::Configure(unsigned rate)
     if (count <= 0)
         return false;
     m_pollFds.assign(static_cast<std::size_t>(count) + 1, pollfd{});
-    m_pollFds[0] = pollfd{m_wake.fd, POLLIN, 0};
+    m_pollFds[0] = pollfd{m_wake.Get(), POLLIN, 0};
     if (snd_pcm_poll_descriptors(pcm, &m_pollFds[1], static_cast<unsigned>(count)) != count)
         return false;
     Trace("WaveOutPlayer::Open", "device \"%s\": %u Hz, period %lu, buffer %lu frames, pause %d", m_deviceName.c_str(),
@@ -252,7 +246,7 @@ bool WaveOutPlayer::WaitForRoom()
         }
         if (m_pollFds[0].revents) {
             std::uint64_t wakes = 0;
-            [[maybe_unused]] const ssize_t r = ::read(m_wake.fd, &wakes, sizeof wakes);
+            [[maybe_unused]] const ssize_t r = ::read(m_wake.Get(), &wakes, sizeof wakes);
             continue;   // look at the flags again
         }
         if (paused)
@@ -279,7 +273,7 @@ bool WaveOutPlayer::WaitForRoom()
 void WaveOutPlayer::Wake()
 {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t r = ::write(m_wake.fd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t r = ::write(m_wake.Get(), &one, sizeof one);
 }
 
 void WaveOutPlayer::FeederThread()

@@ -22,6 +22,8 @@
 
 #include <poll.h>
 
+#include "base/FileDescriptor.h"
+
 struct _snd_pcm;   // ALSA's snd_pcm_t
 
 namespace orvel {
@@ -73,10 +75,6 @@ private:
     struct PcmCloser {
         void operator()(_snd_pcm* pcm) const;
     };
-    struct FdCloser {
-        int fd = -1;
-        ~FdCloser();
-    };
 
     bool Configure(unsigned rate);
     void Fill(int index);
@@ -90,7 +88,7 @@ private:
     void FeederThread();
 
     std::string m_deviceName;
-    FdCloser m_wake;   // eventfd: wakes the feeder for Stop, Pause and Restart
+    FileDescriptor m_wake;   // eventfd: wakes the feeder for Stop, Pause and Restart
     SecondSource m_nextSecond;
     std::unique_ptr<_snd_pcm, PcmCloser> m_pcm;
 

@@ -28,13 +28,20 @@ struct Frame {
 };
 
 // A used block holding the frames in the given order, each of frameType with
-// the same payload.
+// the same payload. A frame of channel 16 or above goes into the table as
+// given (an invalid entry), pointing at the block's first payload.
 inline std::vector<std::uint8_t> MakeBlock(const std::vector<Frame>& frames, std::uint8_t frameType,
                                            std::span<const std::uint8_t> payload)
 {
     sim::CBlockBuilder block;
-    for (const Frame& f : frames)
-        EXPECT_TRUE(block.AddFrame(f.channel, frameType, f.flags, f.time, f.ms, payload));
+    for (const Frame& f : frames) {
+        if (f.channel < kChannelCount)
+            EXPECT_TRUE(block.AddFrame(f.channel, frameType, f.flags, f.time, f.ms, payload));
+        else
+            EXPECT_TRUE(block.AddRawFrameEntry(FrameEntry{0, static_cast<std::uint8_t>(f.channel), frameType, f.flags,
+                                                          f.time, f.ms, 0, kBlockHeaderSize,
+                                                          static_cast<std::uint32_t>(payload.size())}));
+    }
     return block.Finish();
 }
 

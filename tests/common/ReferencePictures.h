@@ -26,7 +26,7 @@ inline std::map<std::int64_t, std::vector<std::uint8_t>> ReferencePictures(CBack
         reader.LoadChannel(channel);
         for (const FrameEntry& e : reader.Frames(FrameList::Channel)) {
             DecodedPicture p;
-            if (reader.DecodeEntry(0, e, VideoDecoder::kOutputRgb24, p) && p.pixels)
+            if (reader.DecodeEntry(e, VideoDecoder::kOutputRgb24, p) && p.pixels)
                 pictures[e.PositionMs()].assign(p.pixels, p.pixels + std::size_t(p.width) * std::size_t(p.height) * 3);
         }
     }

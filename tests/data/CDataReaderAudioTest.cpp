@@ -49,7 +49,7 @@ TEST_F(CDataReaderAudioTest, EveryChunkDecodesToItsChannelsTone)
             SCOPED_TRACE("chunk " + std::to_string(i) + " of channel " + std::to_string(channel));
             ASSERT_EQ(e.channel, channel);
             pcm.fill(0xA5);
-            ASSERT_TRUE(reader.ReadAudio(e.offset, e.size, pcm.data()));
+            ASSERT_TRUE(reader.ReadAudio(e.FilePosition(), e.size, pcm.data()));
             const std::vector<double> x = test::PcmSamples(pcm);
             const std::span<const double> window(x.data() + 8000, 3200);
             EXPECT_NEAR(test::DominantHz(window, kAudioSampleRate, 100, 4000, 5), hz, 5);
@@ -72,8 +72,8 @@ TEST_F(CDataReaderAudioTest, AChunkThatCannotBeReadIsSilence)
         std::uint32_t size;
     } cases[] = {
         {"beyond the file", pastAnyFile, e.size},
-        {"larger than the chunk buffer", e.offset, kMaxAudioPayload + 1},
-        {"empty", e.offset, 0},
+        {"larger than the chunk buffer", e.FilePosition(), kMaxAudioPayload + 1},
+        {"empty", e.FilePosition(), 0},
     };
     Pcm pcm;
     for (const auto& c : cases) {
@@ -83,7 +83,7 @@ TEST_F(CDataReaderAudioTest, AChunkThatCannotBeReadIsSilence)
         EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](std::uint8_t b) { return b == 0; }));
     }
     // The reader still decodes after a failed read.
-    EXPECT_TRUE(reader.ReadAudio(e.offset, e.size, pcm.data()));
+    EXPECT_TRUE(reader.ReadAudio(e.FilePosition(), e.size, pcm.data()));
     EXPECT_GT(test::Rms(test::PcmSamples(pcm)), CGsmToneEncoder::kAmplitude / 4);
 }
 

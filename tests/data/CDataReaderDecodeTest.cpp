@@ -122,18 +122,13 @@ PlanarPicture Source(const sim::Scenario& s, int path, int channel, std::int64_t
     return p;
 }
 
-// Entries of every used block, in recording order, with their block.
-struct Located {
-    FrameEntry entry;
-    int block = 0;
-};
-
-std::vector<Located> AllFrames(CDataReader& reader)
+// Entries of every used block, in recording order.
+std::vector<FrameEntry> AllFrames(CDataReader& reader)
 {
-    std::vector<Located> out;
+    std::vector<FrameEntry> out;
     for (int b = 0; reader.LoadBlock(kAllChannels, b) > 0; ++b)
         for (const FrameEntry& e : reader.Frames(FrameList::Block))
-            out.push_back({e, b});
+            out.push_back(e);
     return out;
 }
 
@@ -195,15 +190,14 @@ TEST_F(CDataReaderDecodeTest, EveryFrameKindDecodesInBothFormats)
 {
     const auto yuy2Reader = Reader(1);
     const auto rgbReader = Reader(2);
-    const std::vector<Located> frames = AllFrames(*yuy2Reader);
+    const std::vector<FrameEntry> frames = AllFrames(*yuy2Reader);
     ASSERT_EQ(frames.size(), std::size_t{kPathCount} * kStretchSeconds * 2);
 
     std::map<int, double> worst[2];                   // per path, per format
     std::map<int, Bytes> keyPicture[2];               // per channel: the last type 1 output
     std::set<int> types;
     int rotatedMjpg = 0;
-    for (const Located& f : frames) {
-        const FrameEntry& e = f.entry;
+    for (const FrameEntry& e : frames) {
         const int path = PathOf(e);
         SCOPED_TRACE(std::string(kPaths[path].name) + ", frame type " + std::to_string(e.frameType) + " at " +
                      std::to_string(e.PositionMs()));
@@ -211,14 +205,14 @@ TEST_F(CDataReaderDecodeTest, EveryFrameKindDecodesInBothFormats)
         const sim::Stretch& st = s_scenario.stretches[static_cast<std::size_t>(path)];
         if (e.frameType == 1 && st.codec == sim::StretchCodec::Mjpg && st.rotated) {
             Bytes payload;
-            ASSERT_TRUE(yuy2Reader->ReadPayload(std::uint64_t{kBlockSize} * f.block + e.offset, e.size, payload));
+            ASSERT_TRUE(yuy2Reader->ReadPayload(e.FilePosition(), e.size, payload));
             rotatedMjpg += std::equal(payload.begin() + 16, payload.begin() + 20, "BULJ");
         }
         const PlanarPicture source = Source(s_scenario, path, e.channel, e.PositionMs());
         for (const int format : {kYuy2, kRgb}) {
             CDataReader& reader = format == kYuy2 ? *yuy2Reader : *rgbReader;
             DecodedPicture out;
-            ASSERT_TRUE(reader.DecodeEntry(f.block, e, format, out));
+            ASSERT_TRUE(reader.DecodeEntry(e, format, out));
             ASSERT_NE(out.pixels, nullptr);
             ASSERT_EQ(out.width, source.width);
             ASSERT_EQ(out.height, source.height);
@@ -284,7 +278,7 @@ TEST_F(CDataReaderDecodeTest, PrimeChannelDecodesThePrecedingKeyFrame)
         EXPECT_EQ(reader->PrimeChannel(index, FrameList::Block), 1);
         EXPECT_TRUE(reader->Primed(c.path));
         DecodedPicture out;
-        ASSERT_TRUE(reader->DecodeEntry(reader->CurrentBlock(), e, kYuy2, out));
+        ASSERT_TRUE(reader->DecodeEntry(e, kYuy2, out));
         const PlanarPicture source = Source(s_scenario, c.path, e.channel, e.PositionMs());
         const Bytes expected = Expected(source, kYuy2, c.path == 4);
         // A repeat shows the key's picture.
@@ -308,7 +302,7 @@ TEST_F(CDataReaderDecodeTest, DamagedPayloadsFailTheirDecode)
     fs::create_directories(copy);
     for (const auto& file : fs::directory_iterator(s_dir / "backup"))
         fs::copy_file(file.path(), copy / file.path().filename());
-    std::vector<Located> frames;
+    std::vector<FrameEntry> frames;
     {
         const auto reader = Reader(1);
         frames = AllFrames(*reader);
@@ -333,13 +327,12 @@ TEST_F(CDataReaderDecodeTest, DamagedPayloadsFailTheirDecode)
         std::fstream f((copy / fs::path(m_mgr->FileIndex().PathOf(0)).filename()), std::ios::in | std::ios::out | std::ios::binary);
         ASSERT_TRUE(f);
         for (const Damage& d : damages) {
-            const auto it = std::find_if(frames.begin(), frames.end(), [&](const Located& l) {
-                return PathOf(l.entry) == d.path && l.entry.frameType == d.type &&
-                       !damaged.count({l.entry.channel, l.entry.PositionMs()});
+            const auto it = std::find_if(frames.begin(), frames.end(), [&](const FrameEntry& e) {
+                return PathOf(e) == d.path && e.frameType == d.type && !damaged.count({e.channel, e.PositionMs()});
             });
             ASSERT_NE(it, frames.end());
-            damaged.insert({it->entry.channel, it->entry.PositionMs()});
-            f.seekp(static_cast<std::streamoff>(std::uint64_t{kBlockSize} * it->block + it->entry.offset + d.at));
+            damaged.insert({it->channel, it->PositionMs()});
+            f.seekp(static_cast<std::streamoff>(it->FilePosition() + d.at));
             f.write(reinterpret_cast<const char*>(d.bytes.data()), static_cast<std::streamsize>(d.bytes.size()));
         }
         ASSERT_TRUE(f.flush());
@@ -347,11 +340,11 @@ TEST_F(CDataReaderDecodeTest, DamagedPayloadsFailTheirDecode)
     Open(copy.string());
     const auto reader = Reader(1);
     int failed = 0, decoded = 0;
-    for (const Located& f : AllFrames(*reader)) {
+    for (const FrameEntry& e : AllFrames(*reader)) {
         DecodedPicture out;
-        const bool ok = reader->DecodeEntry(f.block, f.entry, kRgb, out);
-        if (damaged.count({f.entry.channel, f.entry.PositionMs()})) {
-            EXPECT_FALSE(ok) << kPaths[PathOf(f.entry)].name << " type " << int{f.entry.frameType};
+        const bool ok = reader->DecodeEntry(e, kRgb, out);
+        if (damaged.count({e.channel, e.PositionMs()})) {
+            EXPECT_FALSE(ok) << kPaths[PathOf(e)].name << " type " << int{e.frameType};
             failed += !ok;
         } else {
             decoded += ok;

@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "decode/FrameCodecTables.h"
 #include "decode/HuffmanDecoder.h"
+#include "decode/JpegSession.h"
 
 namespace orvel {
 namespace {
@@ -60,10 +59,10 @@ TEST(FrameCodecTablesTest, Quality95FirstRows)
 // uses + 49, so the two agree except where Q * S ends in exactly 50.
 TEST(FrameCodecTablesTest, MultipliersAgreeWithLibjpegScaling)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
+    const auto session = std::make_unique<JpegSession>();
+    if (setjmp(session->Jump()))
+        FAIL() << "libjpeg failed";
+    jpeg_compress_struct& c = session->Compress();
     c.in_color_space = JCS_YCbCr;
     c.input_components = 3;
     jpeg_set_defaults(&c);
@@ -82,32 +81,21 @@ TEST(FrameCodecTablesTest, MultipliersAgreeWithLibjpegScaling)
             }
         }
     }
-    jpeg_destroy_compress(&c);
 }
 
 // The DHT segments of a default baseline file written by libjpeg hold the four
 // standard tables (DC 0 = K.3, AC 0 = K.5, DC 1 = K.4, AC 1 = K.6).
 TEST(FrameCodecTablesTest, HuffmanTablesMatchLibjpegOutput)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buf, &size);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(48, 100);
-    JSAMPROW rows[1] = {row.data()};
-    for (int i = 0; i < 16; ++i)
-        jpeg_write_scanlines(&c, rows, 1);
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
+    const std::vector<std::uint8_t> row(48, 100);
+    JpegPicture picture;
+    picture.width = 16;
+    picture.height = 16;
+    picture.row = [&row](int) { return row.data(); };
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(CompressJpeg(picture, {}, file));
+    const std::uint8_t* buf = file.data();
+    const std::size_t size = file.size();
 
     int seen = 0;
     for (unsigned long i = 2; i + 4 <= size && buf[i] == 0xFF;) {
@@ -134,7 +122,6 @@ TEST(FrameCodecTablesTest, HuffmanTablesMatchLibjpegOutput)
             }
         i += 2 + len;
     }
-    std::free(buf);
     EXPECT_EQ(seen, 4);
 }
 

@@ -52,7 +52,8 @@ protected:
         Make("[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=3\nChannels=0\nRate=30\nAudio=0\n"
              "[Stretch2]\nStart=2024-03-05 08:00:10\nDuration=3\nChannels=1\nRate=5\n"
              "[Stretch3]\nStart=2024-03-05 08:00:20\nDuration=2\nChannels=2\nRate=5\nPictureSize=704x240\n"
-             "[Stretch4]\nStart=2024-03-05 08:00:30\nDuration=3\nChannels=4\nRate=5\nCodec=mp42\n");
+             "[Stretch4]\nStart=2024-03-05 08:00:30\nDuration=3\nChannels=4\nRate=5\nCodec=mp42\n"
+             "[Stretch5]\nStart=2024-03-05 08:00:40\nDuration=3\nChannels=5\nRate=5\nFrameKinds=IPPPPSPPPP\n");
         fs::create_directories(m_dir / "clips");
     }
 
@@ -231,6 +232,20 @@ TEST_F(AviExportTest, AClipStartingInsideAnMpeg4GroupDecodesFromItsKeyFrame)
     ASSERT_GE(times.size(), 10u);
     // Decoded from the wrong reference the pictures come out near 31 dB.
     ExpectPictures(r.path, 4, 352, 240, 5, [&times](std::size_t i) { return times[5 + i]; }, 36.0);
+}
+
+TEST_F(AviExportTest, AClipStartingOnAStandaloneFrameDecodesFromTheIntraFrameBefore)
+{
+    // A standalone frame (type 34) neither uses nor sets the reference
+    // planes: the inter frames after it lean on the intra frame before it.
+    const AviExportResult r = Export(5, k0800 + 41, 1, 5, false);
+    ASSERT_EQ(r.end, AviExportEnd::Complete) << r.message;
+    std::vector<std::int64_t> times;
+    for (const auto& [time, picture] : test::ReferencePictures(*m_mgr, 5))
+        times.push_back(time);
+    ASSERT_GE(times.size(), 10u);
+    // The sixth frame of the group, the standalone one, fills the first slot.
+    ExpectPictures(r.path, 5, 352, 240, 5, [&times](std::size_t i) { return times[5 + i]; }, 36.0);
 }
 
 TEST_F(AviExportTest, LackOfSpaceClosingAndQuittingEndTheExport)

@@ -25,22 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             const int found = reader.FindFrame(reader.GetFrame(0, FrameList::Block).time, 1, FrameList::Block);
             const FrameEntry e = reader.GetFrame(found, FrameList::Block);
-            reader.ReadPayload(block * kBlockSize + e.offset, e.size, payload);
+            reader.ReadPayload(e.FilePosition(), e.size, payload);
             if (channel != kAllChannels)
                 continue;
             const int count = std::min(reader.FrameCount(), 6);
             for (int i = 0; i < count; ++i) {
                 DecodedPicture picture;
-                reader.DecodeEntry(block, reader.GetFrame(i, FrameList::Block), 1 + i % 2, picture);
+                reader.DecodeEntry(reader.GetFrame(i, FrameList::Block), 1 + i % 2, picture);
             }
             reader.PrimeChannel(reader.FrameCount() - 1, FrameList::Block);
         }
     }
     reader.LoadChannel(3);
+    for (int i = 0; i < std::min(reader.Count(FrameList::Channel), 6); ++i) {
+        DecodedPicture picture;
+        reader.DecodeEntry(reader.GetFrame(i, FrameList::Channel), 1 + i % 2, picture);
+    }
     reader.LoadAudio(255);
     reader.FindAudio(reader.GetAudio(0).time, -1);
     const AudioEntry a = reader.GetAudio(reader.CurrentAudio());
-    reader.ReadAudioPayload(a.offset, a.size, payload);
+    reader.ReadAudioPayload(a.FilePosition(), a.size, payload);
 
     const std::shared_ptr<const CDayLists> days = mgr.PlaybackDayListsOf(mgr.CurrentDate());
     CBlockNavigator nav(mgr, *days);

@@ -211,6 +211,26 @@ TEST_F(PlaybackEngineTest, DeltaFramesAfterAPassedOverKeyFrameArePrimedFirst)
     EXPECT_GT(primedAfterPassedKey, 5);
 }
 
+TEST_F(PlaybackEngineTest, InterFramesAfterAStandaloneFrameAtTheSeekArePrimedFirst)
+{
+    // The seek lands on a standalone frame (type 34), which sets no reference
+    // planes: the inter frames after it need the intra frame before it.
+    Open(Stretch(1, "08:00:59", "3", "0", "5", "FrameKinds=IPPPPSPPPP\n"), true);
+    const auto reference = test::ReferencePictures(*m_mgr, 0);
+    m_engine->Seek(2024, 3, 5, 8, 1, 0x1);
+    ASSERT_EQ(m_sink->Frames().size(), 1u);
+    ASSERT_EQ(m_sink->Frames()[0].record.frameType, 34);
+    Play(PlayMode::Play, 0x1, 1, 30);
+    const std::vector<Event> frames = m_sink->Frames();
+    ASSERT_GE(frames.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::int64_t t = frames[i].record.PositionMs();
+        ASSERT_TRUE(reference.count(t));
+        EXPECT_TRUE(frames[i].pixels == reference.at(t)) << "type " << int{frames[i].record.frameType} << " at +"
+                                                          << t - kMs0800 << " ms";
+    }
+}
+
 TEST_F(PlaybackEngineTest, ADeltaFrameWithoutAKeyFrameInItsBlockIsNotShown)
 {
     // Six frames a block: the key frame of 08:01:00 lies many blocks back;

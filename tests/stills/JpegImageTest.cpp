@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
-
-#include <jpeglib.h>
+#include <memory>
 
 #include "decode/CoefficientWatermark.h"
 #include "decode/JpegImage.h"
+#include "decode/JpegSession.h"
 #include "tests/common/TempDir.h"
 #include "tests/stills/TestPictures.h"
 
@@ -53,30 +53,24 @@ JpegVerifyReport Check(const Bytes& file, std::uint8_t key = kKey, JpegImage* in
 // the file again: a change of the picture that touches nothing else.
 Bytes EditCoefficient(const Bytes& file, int bx, int by, int index, int delta)
 {
-    jpeg_decompress_struct d{};
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e1{}, e2{};
-    d.err = jpeg_std_error(&e1);
-    c.err = jpeg_std_error(&e2);
-    jpeg_create_decompress(&d);
-    jpeg_create_compress(&c);
-    jpeg_mem_src(&d, const_cast<unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+    const auto s = std::make_unique<JpegSession>();
+    if (setjmp(s->Jump())) {
+        ADD_FAILURE() << "libjpeg failed";
+        return {};
+    }
+    jpeg_decompress_struct& d = s->Decompress();
+    jpeg_compress_struct& c = s->Compress();
+    s->ReadFrom(file);
     jpeg_read_header(&d, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
     JBLOCKARRAY row = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[0], by, 1, TRUE);
     row[0][bx][index] = static_cast<JCOEF>(row[0][bx][index] + delta);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
+    s->WriteToMemory();
     jpeg_copy_critical_parameters(&d, &c);
     jpeg_write_coefficients(&c, arrays);
     jpeg_finish_compress(&c);
     jpeg_finish_decompress(&d);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&c);
-    jpeg_destroy_decompress(&d);
-    return out;
+    return Bytes(s->Written().begin(), s->Written().end());
 }
 
 TEST(JpegImage, AllocationIsBottomUpWithPaddedRows)
@@ -203,28 +197,15 @@ TEST(JpegImage, GreyJpegReadsWithAGreyPaletteAndIsNotChecked)
 
 TEST(JpegImage, CmykJpegIsRefused)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(64, 77);
-    for (int y = 0; y < 16; ++y) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    const Bytes file(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&c);
+    const std::vector<std::uint8_t> row(64, 77);
+    JpegPicture cmyk;
+    cmyk.width = 16;
+    cmyk.height = 16;
+    cmyk.components = 4;
+    cmyk.colourSpace = JCS_CMYK;
+    cmyk.row = [&row](int) { return row.data(); };
+    Bytes file;
+    ASSERT_TRUE(CompressJpeg(cmyk, {}, file));
 
     JpegImage image;
     CoefficientWatermark wm;

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/FileDescriptor.h"
+#include "base/FileWrite.h"
 #include "data/BackupTypes.h"
 
 namespace orvel::sim {
@@ -20,16 +22,6 @@ bool AllZero(std::span<const std::uint8_t> bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
-
-// Closes the descriptor on every return path.
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -79,36 +71,24 @@ std::uint64_t CDataFileWriter::FileSize() const { return m_slots * kBlockSize + 
 
 bool CDataFileWriter::Write(const std::string& path, std::string& error) const
 {
-    FileDescriptor file;
-    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file.fd < 0) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!file.Valid()) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (::ftruncate(file.fd, static_cast<off_t>(FileSize())) != 0) {
+    if (::ftruncate(file.Get(), static_cast<off_t>(FileSize())) != 0) {
         error = "cannot size " + path + ": " + std::strerror(errno);
         return false;
     }
-    for (const Range& r : m_ranges) {
-        std::size_t done = 0;
-        while (done < r.bytes.size()) {
-            const ssize_t n = ::pwrite(file.fd, r.bytes.data() + done, r.bytes.size() - done,
-                                       static_cast<off_t>(r.offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                error = "cannot write " + path + ": " + std::strerror(errno);
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
+    for (const Range& r : m_ranges)
+        if (!WriteAllAt(file.Get(), r.offset, r.bytes.data(), r.bytes.size())) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
         }
-    }
-    if (::close(file.fd) != 0) {
-        file.fd = -1;
+    if (!file.Close()) {
         error = "cannot close " + path + ": " + std::strerror(errno);
         return false;
     }
-    file.fd = -1;
     return true;
 }
 

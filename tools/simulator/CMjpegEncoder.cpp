@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <stdexcept>
 
-#include <jpeglib.h>
-
 #include "base/ByteReader.h"
 #include "base/BitmapInfoHeader.h"
+#include "decode/JpegSession.h"
 #include "tools/simulator/FieldPacking.h"
 
 namespace orvel::sim {
@@ -19,33 +17,16 @@ namespace {
 
 constexpr std::size_t kMjpgDataOffset = 44;
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Raw-data compression in plain C style: nothing with a destructor lives
-// across setjmp. rows[c] holds one iMCU row (8 lines) of component c, padded
-// by the caller; fill(y0) refreshes them for picture lines y0.. y0 + 7.
+// Raw-data compression: rows[c] holds one iMCU row (8 lines) of component c,
+// padded by the caller; fill(y0) refreshes them for picture lines y0.. y0 + 7.
 template <typename Fill>
-bool CompressRaw(int width, int height, int quality, JSAMPARRAY rows[3], Fill& fill, unsigned char** out,
-                 unsigned long* outSize)
+bool CompressRaw(int width, int height, int quality, JSAMPARRAY rows[3], Fill& fill, std::vector<std::uint8_t>& out)
 {
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = ErrorExit;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
+    const auto s = std::make_unique<JpegSession>();
+    if (setjmp(s->Jump()))
         return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, out, outSize);
+    jpeg_compress_struct& cinfo = s->Compress();
+    s->WriteToMemory();
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -64,7 +45,7 @@ bool CompressRaw(int width, int height, int quality, JSAMPARRAY rows[3], Fill& f
         jpeg_write_raw_data(&cinfo, rows, DCTSIZE);
     }
     jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    out.assign(s->Written().begin(), s->Written().end());
     return true;
 }
 
@@ -133,14 +114,8 @@ std::vector<std::uint8_t> CMjpegEncoder::CompressYuy2(std::span<const std::uint8
             }
         }
     };
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    const bool ok = CompressRaw(width, height, m_quality, rows, fill, &buffer, &size);
     std::vector<std::uint8_t> jpeg;
-    if (ok && buffer != nullptr)
-        jpeg.assign(buffer, buffer + size);
-    std::free(buffer);
-    if (!ok)
+    if (!CompressRaw(width, height, m_quality, rows, fill, jpeg))
         throw std::runtime_error("CMjpegEncoder: libjpeg refused the picture");
     return jpeg;
 }
