@@ -155,13 +155,19 @@ std::vector<SkinPoint> CSkinSet::OutlinePoints(const SkinItem& owner) const
     return points;
 }
 
-bool CSkinSet::ReadImage(const SkinItem& item, SkinImage& out, std::string& why) const
+bool CSkinSet::ReadBitmap(const SkinItem& item, ContainerBitmap& out, std::string& why) const
 {
     if (item.imageFlag <= 0 || item.imageOffset < 0) {
         why = "item " + std::to_string(item.id) + " has no image";
         return false;
     }
-    return ReadContainerImage(m_containerPath, static_cast<std::uint64_t>(item.imageOffset), out, why);
+    return ReadContainerBitmap(m_containerPath, static_cast<std::uint64_t>(item.imageOffset), out, why);
+}
+
+bool CSkinSet::ReadImage(const SkinItem& item, SkinImage& out, std::string& why) const
+{
+    ContainerBitmap bitmap;
+    return ReadBitmap(item, bitmap, why) && DecodeContainerPixels(bitmap.header, bitmap.pixels, out, why);
 }
 
 } // namespace orvel

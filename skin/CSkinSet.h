@@ -61,6 +61,8 @@ public:
     // The item's picture, read from the container (only for items whose image
     // flag is set). False with a reason otherwise.
     bool ReadImage(const SkinItem& item, SkinImage& out, std::string& why) const;
+    // The same as stored, for a caller that converts into its own memory.
+    bool ReadBitmap(const SkinItem& item, ContainerBitmap& out, std::string& why) const;
 
     const std::string& Name() const { return m_name; }
     const std::string& DescriptorPath() const { return m_descriptorPath; }

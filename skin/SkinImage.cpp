@@ -40,8 +40,8 @@ bool ParseContainerImageHeader(std::span<const std::uint8_t> bytes, ContainerIma
     return true;
 }
 
-bool DecodeContainerPixels(const ContainerImageHeader& header, std::span<const std::uint8_t> pixels, SkinImage& out,
-                           std::string& why)
+bool ConvertContainerPixels(const ContainerImageHeader& header, std::span<const std::uint8_t> pixels, std::uint32_t* out,
+                            std::size_t strideWords, std::string& why)
 {
     const BitmapInfoHeader& info = header.info;
     const std::uint64_t rowSize = info.RowSize();
@@ -53,42 +53,45 @@ bool DecodeContainerPixels(const ContainerImageHeader& header, std::span<const s
     const int width = info.biWidth;
     const int height = static_cast<int>(rows);
     const bool bottomUp = info.biHeight > 0;
-    SkinImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const std::uint64_t stored = bottomUp ? static_cast<std::uint64_t>(height - 1 - y) : static_cast<std::uint64_t>(y);
         const std::uint8_t* src = pixels.data() + stored * rowSize;
-        std::uint32_t* dst = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t r = 0, g = 0, b = 0;
-            switch (info.biBitCount) {
-            case 16: {
+        std::uint32_t* dst = out + static_cast<std::size_t>(y) * strideWords;
+        switch (info.biBitCount) {
+        case 16:
+            for (int x = 0; x < width; ++x, src += 2) {
                 // 5-5-5, widened so that full intensity stays 255.
-                const std::uint32_t v = static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8));
-                r = (v >> 10) & 31;
-                g = (v >> 5) & 31;
-                b = v & 31;
-                r = (r << 3) | (r >> 2);
-                g = (g << 3) | (g >> 2);
-                b = (b << 3) | (b >> 2);
-                break;
+                const std::uint32_t v = static_cast<std::uint32_t>(src[0] | (src[1] << 8));
+                const std::uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                dst[x] = 0xff000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
             }
-            case 24:
-                b = src[3 * x];
-                g = src[3 * x + 1];
-                r = src[3 * x + 2];
-                break;
-            default:   // 32: the fourth byte is not alpha, the colours are taken as they are
-                b = src[4 * x];
-                g = src[4 * x + 1];
-                r = src[4 * x + 2];
-                break;
-            }
-            dst[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x, src += 3)
+                dst[x] = 0xff000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
+            break;
+        default:   // 32: the fourth byte is not alpha, the colours are taken as they are
+            for (int x = 0; x < width; ++x, src += 4)
+                dst[x] = 0xff000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
+            break;
         }
     }
+    return true;
+}
+
+bool DecodeContainerPixels(const ContainerImageHeader& header, std::span<const std::uint8_t> pixels, SkinImage& out,
+                           std::string& why)
+{
+    SkinImage image;
+    image.width = header.info.biWidth;
+    image.height = static_cast<int>(header.info.Rows());
+    if (pixels.size() < header.PixelBytes()) {
+        why = "pixel data cut short";
+        return false;
+    }
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    if (!ConvertContainerPixels(header, pixels, image.pixels.data(), static_cast<std::size_t>(image.width), why))
+        return false;
     out = std::move(image);
     return true;
 }
@@ -111,7 +114,7 @@ bool DecodeContainerImage(std::span<const std::uint8_t> container, std::uint64_t
     return DecodeContainerPixels(header, from.subspan(header.pixelOffset), out, why);
 }
 
-bool ReadContainerImage(const std::string& path, std::uint64_t offset, SkinImage& out, std::string& why)
+bool ReadContainerBitmap(const std::string& path, std::uint64_t offset, ContainerBitmap& out, std::string& why)
 {
     CReadOnlyFile file(path);
     if (!file.IsOpen()) {
@@ -123,21 +126,29 @@ bool ReadContainerImage(const std::string& path, std::uint64_t offset, SkinImage
         why = "image headers cut short";
         return false;
     }
-    ContainerImageHeader header;
-    if (!ParseContainerImageHeader(headers, header, why))
+    ContainerBitmap bitmap;
+    if (!ParseContainerImageHeader(headers, bitmap.header, why))
         return false;
     // Only the rows the header describes are read, whatever the file size
     // field claims beyond them, and only when the file holds them.
-    if (offset + header.pixelOffset + header.PixelBytes() > file.Size()) {
+    const std::uint64_t at = offset + bitmap.header.pixelOffset;
+    if (at + bitmap.header.PixelBytes() > file.Size()) {
         why = "pixel data cut short";
         return false;
     }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(header.PixelBytes()));
-    if (!file.ReadExact(offset + header.pixelOffset, pixels)) {
+    bitmap.pixels.resize(static_cast<std::size_t>(bitmap.header.PixelBytes()));
+    if (!file.ReadExact(at, bitmap.pixels)) {
         why = "pixel data cut short";
         return false;
     }
-    return DecodeContainerPixels(header, pixels, out, why);
+    out = std::move(bitmap);
+    return true;
+}
+
+bool ReadContainerImage(const std::string& path, std::uint64_t offset, SkinImage& out, std::string& why)
+{
+    ContainerBitmap bitmap;
+    return ReadContainerBitmap(path, offset, bitmap, why) && DecodeContainerPixels(bitmap.header, bitmap.pixels, out, why);
 }
 
 } // namespace orvel

@@ -45,7 +45,21 @@ struct ContainerImageHeader {
 // add up.
 bool ParseContainerImageHeader(std::span<const std::uint8_t> bytes, ContainerImageHeader& out, std::string& why);
 
-// Converts the pixel rows of a parsed header; false when they are short.
+// A picture's headers and its pixel rows as stored.
+struct ContainerBitmap {
+    ContainerImageHeader header;
+    std::vector<std::uint8_t> pixels;
+
+    int Width() const { return header.info.biWidth; }
+    int Height() const { return static_cast<int>(header.info.Rows()); }
+};
+
+// Converts the pixel rows of a parsed header into 0xffRRGGBB words at out,
+// top row first, rows strideWords apart (the caller's picture memory);
+// false when the rows are short.
+bool ConvertContainerPixels(const ContainerImageHeader& header, std::span<const std::uint8_t> pixels, std::uint32_t* out,
+                            std::size_t strideWords, std::string& why);
+// The same into a picture of its own.
 bool DecodeContainerPixels(const ContainerImageHeader& header, std::span<const std::uint8_t> pixels, SkinImage& out,
                            std::string& why);
 
@@ -55,6 +69,7 @@ bool DecodeContainerImage(std::span<const std::uint8_t> container, std::uint64_t
 
 // Reads the picture at offset from the container file, read-only: the file is
 // opened, read and closed again for every picture.
+bool ReadContainerBitmap(const std::string& path, std::uint64_t offset, ContainerBitmap& out, std::string& why);
 bool ReadContainerImage(const std::string& path, std::uint64_t offset, SkinImage& out, std::string& why);
 
 } // namespace orvel

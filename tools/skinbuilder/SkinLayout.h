@@ -8,11 +8,13 @@
 //   point ID X1 Y1 [X2 Y2] [next=ID]    an outline point item (one or two points)
 //   DECORATION PICTURE ...              drawn into a picture item's image
 //
-// Item kinds: picture (art=, caption=, strip=), window, button (icon=, glyph=, text=,
-// label=, style=), label (colour=, font=, art=), combo (list=, sort=), picbox
-// (click=), image (art=), rect. Buttons take font= (size of their words). Every item takes visible=0|1, outline=N@ID
-// (a polygon outline of N points starting at point item ID), param= and
-// paramc= (fields 10 and 11 as they are).
+// Item kinds: picture (art=panel|band|rule|plain, caption=, strip= a title
+// strip's height), window, button (icon=, glyph=layout:CODE|page:CxR, text=,
+// label=, style=raised|flat|tab|danger, iconsize=, font=), label (colour=,
+// font=, art=display|plain), combo (list=, sort=), picbox (click=), image
+// (art=vtrack|knob|daytrack|daythumb|dayband), rect. Every item takes
+// visible=0|1, outline=N@ID (a polygon outline of N points starting at point
+// item ID), param= and paramc= (fields 10 and 11 as they are).
 // Decorations: text PICTURE X Y W H "words" [align= size= colour= bold=
 // literal=1 heading=1 (a section heading like a caption)], line PICTURE X1 Y1 X2 Y2 [colour=], well PICTURE X Y W H,
 // icon PICTURE X Y SIZE NAME [colour=].
