@@ -181,7 +181,8 @@ TEST(ShippedSkinTest, LogoAndIdlePictureAreBitmapFiles)
     std::string why;
     ASSERT_TRUE(ReadContainerImage(std::string(ORVEL_DATA_DIR) + "/logo.bmp", 0, logo, why)) << why;
     ASSERT_TRUE(ReadContainerImage(std::string(ORVEL_DATA_DIR) + "/ZivuRuza.bmp", 0, idle, why)) << why;
-    const SkinItem& box = *Load("Data05").Find(1);
+    const CSkinSet logoPanel = Load("Data05");
+    const SkinItem& box = *logoPanel.Find(1);
     EXPECT_EQ(logo.width, box.Width());
     EXPECT_EQ(logo.height, box.Height());
     // The idle picture: 320 x 240 x 3 bytes of pixels where its header says.
