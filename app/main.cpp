@@ -2,6 +2,7 @@
 // recorder. See CommandLine.h for its command line.
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <string>
@@ -43,7 +44,10 @@ int main(int argc, char** argv)
     CViewerApp viewer;
     std::string error;
     if (!viewer.Init(error)) {
+        // Started from a menu, nobody reads stderr: say it in a window too.
         std::fprintf(stderr, "OrvelBackupView: %s\n", error.c_str());
+        if (command.screenshot.empty())
+            QMessageBox::critical(nullptr, QStringLiteral("OrvelBackupView"), QString::fromStdString(error));
         return 1;
     }
     CMainFrame frame(viewer);
