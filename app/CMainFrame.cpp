@@ -214,7 +214,7 @@ void CMainFrame::ExitCommand()
         }
     }
     // The question comes with the normal cursor: the long part is over.
-    auto* box = new QMessageBox(QMessageBox::Question, kMessageCaption,
+    auto* box = new QMessageBox(QMessageBox::NoIcon, kMessageCaption,
                                 QStringLiteral("Do you really want to exit program?"),
                                 QMessageBox::Yes | QMessageBox::No, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,9 +3,28 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace orvel {
+
+namespace {
+
+// Fusion with plain dialog buttons: the desktop's stock icons on Yes and No
+// do not belong to the skin.
+class PlainDialogButtons : public QProxyStyle {
+public:
+    PlainDialogButtons() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
 
 void CViewerLook::Apply(QApplication& app)
 {
@@ -17,7 +36,7 @@ void CViewerLook::Apply(QApplication& app)
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(13);
     app.setFont(font);
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new PlainDialogButtons);
 
     QPalette p;
     const QColor window(0x12, 0x15, 0x19), panel(0x1b, 0x1f, 0x25), raised(0x26, 0x2b, 0x33);
