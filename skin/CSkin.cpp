@@ -64,7 +64,7 @@ QPixmap CSkin::Image(const SkinItem& item) const
     }
     // Converted once, straight into the picture's memory.
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-    if (!ConvertContainerPixels(bitmap.header, bitmap.pixels, reinterpret_cast<std::uint32_t*>(image.bits()),
+    if (!ConvertContainerPixels(bitmap.header, bitmap.Pixels(), reinterpret_cast<std::uint32_t*>(image.bits()),
                                 static_cast<std::size_t>(image.bytesPerLine()) / 4, why)) {
         Report(why);
         return {};

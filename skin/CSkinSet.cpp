@@ -167,7 +167,7 @@ bool CSkinSet::ReadBitmap(const SkinItem& item, ContainerBitmap& out, std::strin
 bool CSkinSet::ReadImage(const SkinItem& item, SkinImage& out, std::string& why) const
 {
     ContainerBitmap bitmap;
-    return ReadBitmap(item, bitmap, why) && DecodeContainerPixels(bitmap.header, bitmap.pixels, out, why);
+    return ReadBitmap(item, bitmap, why) && DecodeContainerPixels(bitmap.header, bitmap.Pixels(), out, why);
 }
 
 } // namespace orvel

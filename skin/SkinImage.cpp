@@ -136,8 +136,9 @@ bool ReadContainerBitmap(const std::string& path, std::uint64_t offset, Containe
         why = "pixel data cut short";
         return false;
     }
-    bitmap.pixels.resize(static_cast<std::size_t>(bitmap.header.PixelBytes()));
-    if (!file.ReadExact(at, bitmap.pixels)) {
+    bitmap.size = static_cast<std::size_t>(bitmap.header.PixelBytes());
+    bitmap.rows = std::make_unique_for_overwrite<std::uint8_t[]>(bitmap.size);
+    if (!file.ReadExact(at, {bitmap.rows.get(), bitmap.size})) {
         why = "pixel data cut short";
         return false;
     }
@@ -148,7 +149,7 @@ bool ReadContainerBitmap(const std::string& path, std::uint64_t offset, Containe
 bool ReadContainerImage(const std::string& path, std::uint64_t offset, SkinImage& out, std::string& why)
 {
     ContainerBitmap bitmap;
-    return ReadContainerBitmap(path, offset, bitmap, why) && DecodeContainerPixels(bitmap.header, bitmap.pixels, out, why);
+    return ReadContainerBitmap(path, offset, bitmap, why) && DecodeContainerPixels(bitmap.header, bitmap.Pixels(), out, why);
 }
 
 } // namespace orvel

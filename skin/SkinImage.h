@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,11 +46,14 @@ struct ContainerImageHeader {
 // add up.
 bool ParseContainerImageHeader(std::span<const std::uint8_t> bytes, ContainerImageHeader& out, std::string& why);
 
-// A picture's headers and its pixel rows as stored.
+// A picture's headers and its pixel rows as stored (read over, never zeroed
+// first: a skin's pictures are megabytes).
 struct ContainerBitmap {
     ContainerImageHeader header;
-    std::vector<std::uint8_t> pixels;
+    std::unique_ptr<std::uint8_t[]> rows;
+    std::size_t size = 0;
 
+    std::span<const std::uint8_t> Pixels() const { return {rows.get(), size}; }
     int Width() const { return header.info.biWidth; }
     int Height() const { return static_cast<int>(header.info.Rows()); }
 };
