@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the programs and shows a backup folder: the one given, or a demo
-# backup made by the recorder simulator.
+# Builds everything and shows a backup folder in the viewer: the one given,
+# or a demo backup made by the recorder simulator. Without a display it
+# prints the backup's summary and writes a picture of the viewer's window
+# with the backup open.
 #   scripts/run.sh [BACKUP_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target orvel-backup
+cmake --build "$build"
 
 if [ "$#" -ge 1 ]; then
   folder=$1
@@ -16,4 +18,13 @@ else
   rm -rf "$folder"
   "$build/cli/orvel-backup" demo "$folder"
 fi
-exec "$build/cli/orvel-backup" info "$folder"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$build/app/OrvelBackupView" "$folder"
+fi
+
+echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the backup's summary and a picture of the viewer follow"
+"$build/cli/orvel-backup" info "$folder"
+picture=$(realpath "$build")/viewer-window.png
+"$build/app/OrvelBackupView" "$folder" --screenshot "$picture"
+echo "run: the viewer's window with this backup open: $picture"

@@ -15,6 +15,9 @@ packages=(
   libavcodec-dev libavutil-dev                 # MP42 and MJPG frames (decoders; encoders in the simulator)
   libswscale-dev                               # AVI export: decoded pictures to the compressor's pixel format
   qt6-base-dev fonts-liberation                # snapshot text: QtGui's QPainter, "Arial" as Liberation Sans
+  qt6-svg-dev                                  # the skin builder draws the skin's SVG icons
+  fonts-dejavu-core                            # "Fixsys" of the skin's labels as DejaVu Sans Mono Bold
+  fonts-wqy-microhei                           # Korean, Chinese and Japanese texts and skin pictures
   libgsm1-dev                                  # GSM 6.10 audio chunks (decoder; encoder in the simulator)
   libasound2-dev                               # wave output on ALSA (its null and file devices in tests)
   ffmpeg                                       # ffprobe and ffmpeg read our AVI clips in tests

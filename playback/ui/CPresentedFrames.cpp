@@ -1,0 +1,77 @@
+#include "playback/ui/CPresentedFrames.h"
+
+#include <QMetaObject>
+
+namespace orvel {
+
+CPresentedFrames::CPresentedFrames(QObject* parent) : QObject(parent) {}
+
+QImage CPresentedFrames::ToImage(const DecodedPicture& picture)
+{
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
+        return {};
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* s = picture.pixels + static_cast<std::size_t>(picture.height - 1 - y) * row;
+        auto* d = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < picture.width; ++x, s += 3)
+            d[x] = 0xff000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
+    }
+    return image;
+}
+
+void CPresentedFrames::PresentFrame(int channel, const FrameEntry& record, const DecodedPicture& picture)
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return;
+    QImage image = ToImage(picture);
+    {
+        const std::lock_guard lock(m_mutex);
+        PresentedFrame& slot = m_frames[static_cast<std::size_t>(channel)];
+        slot.record = record;
+        slot.picture = std::move(image);
+        slot.serial = ++m_serial;
+    }
+    if (!m_deliveryPending.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_deliveryPending = false;
+                emit FramesPresented();
+            },
+            Qt::QueuedConnection);
+}
+
+void CPresentedFrames::Stop(StopReason reason)
+{
+    // Never waits here: this may run on the timer's thread.
+    QMetaObject::invokeMethod(this, [this, reason] { emit StopRequested(static_cast<int>(reason)); },
+                              Qt::QueuedConnection);
+}
+
+PresentedFrame CPresentedFrames::Latest(int channel) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (channel < 0 || channel >= kChannelCount)
+        return {};
+    return m_frames[static_cast<std::size_t>(channel)];
+}
+
+std::uint16_t CPresentedFrames::PresentMask() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::uint16_t mask = 0;
+    for (int c = 0; c < kChannelCount; ++c)
+        if (!m_frames[static_cast<std::size_t>(c)].picture.isNull())
+            mask = static_cast<std::uint16_t>(mask | (1u << c));
+    return mask;
+}
+
+void CPresentedFrames::Clear()
+{
+    const std::lock_guard lock(m_mutex);
+    m_frames = {};
+}
+
+} // namespace orvel
