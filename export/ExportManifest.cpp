@@ -128,7 +128,7 @@ std::int64_t Integer(const Json& object, const char* key, const std::string& whe
         throw Refusal{where + "." + key + " is not a whole number"};
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(hi))
+        if (u > static_cast<std::uint64_t>(hi) || (lo > 0 && u < static_cast<std::uint64_t>(lo)))
             throw Refusal{where + "." + key + " is out of range"};
         return static_cast<std::int64_t>(u);
     }

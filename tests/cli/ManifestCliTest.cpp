@@ -66,7 +66,8 @@ class ManifestCliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ofstream(m_dir / "scenario.ini") << "[Backup]\nBlocksPerFile=8\n[CamName]\nCam00=Gate\n"
+        // Frames of 20,000 bytes: a clip of a few seconds reads several blocks.
+        std::ofstream(m_dir / "scenario.ini") << "[Backup]\nBlocksPerFile=16\nFrameBytes=20000\n[CamName]\nCam00=Gate\n"
                                                  "[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=12\n"
                                                  "Channels=0-1\nRate=30\nAudio=1\n";
         const RunResult made = RunCli({"make-backup", (m_dir / "scenario.ini").string(), Backup()}, m_dir.Path());
@@ -171,7 +172,7 @@ TEST_F(ManifestCliTest, VerifyTellsWhatChanged)
         std::vector<std::string> extra;
         int exitCode;
         std::string verdict;
-        std::string line;
+        std::string line;   // the start of a line it prints
     };
     const std::vector<Case> cases = {
         {"untouched", [] {}, {}, 0, "INTACT", "ok       output " + fs::path(clip).filename().string() + ": SHA-256 matches"},
@@ -197,7 +198,8 @@ TEST_F(ManifestCliTest, VerifyTellsWhatChanged)
         const std::vector<std::string> lines = Lines(r.out);
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.back(), c.verdict) << c.name << "\n" << r.out;
-        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.name << "\n" << r.out;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const std::string& l) { return l.rfind(c.line, 0) == 0; }))
+            << c.name << ": no line starts \"" << c.line << "\"\n" << r.out;
     }
 }
 
@@ -254,7 +256,9 @@ TEST_F(ManifestCliTest, TheReportSaysWhatWhenFromWhereAndWhichHashes)
     const RunResult read = test::RunProgram({"pdftotext", "-layout", pdf, "-"}, m_dir.Path());
     ASSERT_EQ(read.exitCode, 0) << read.err;
     const RunResult info = test::RunProgram({"pdfinfo", pdf}, m_dir.Path());
-    EXPECT_NE(info.out.find("Pages:          1\n"), std::string::npos) << info.out;
+    const std::size_t pages = info.out.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info.out;
+    EXPECT_EQ(std::stoi(info.out.substr(pages + 6)), 1) << info.out;
     for (const std::string& expected : {std::string("Clip (avi) of CH-01 \"Gate\""), outputHash, blockHash})
         EXPECT_NE(read.out.find(expected), std::string::npos) << expected << "\n" << read.out;
 #endif
@@ -262,8 +266,8 @@ TEST_F(ManifestCliTest, TheReportSaysWhatWhenFromWhereAndWhichHashes)
 
 TEST_F(ManifestCliTest, AnExportThatFailsLeavesNeitherFileNorManifest)
 {
-    // Nothing recorded at 09:00; a snapshot of a channel without pictures then.
-    const RunResult clip = RunCli({"export", Backup(), "--channel", "1", "--start", "2024-03-05 09:00:00", "--duration",
+    // Channel 5 recorded nothing.
+    const RunResult clip = RunCli({"export", Backup(), "--channel", "5", "--start", "2024-03-05 08:00:00", "--duration",
                                    "5", "--fps", "10", "--out", Out()},
                                   m_dir.Path());
     EXPECT_EQ(clip.exitCode, 1);

@@ -31,18 +31,13 @@ public:
     int quitAfter = -1;
 };
 
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ExportManifestTest : public test::ScenarioBackup {
 protected:
     void SetUp() override
     {
-        // Two seconds a block at 30 frames a second: a clip reads several blocks.
-        Make("[Backup]\nBlocksPerFile=8\n"
+        // Frames of 20,000 bytes: a block holds less than two seconds of the
+        // two channels, so a clip reads several blocks.
+        Make("[Backup]\nBlocksPerFile=16\nFrameBytes=20000\n"
              "[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=20\nChannels=0-1\nRate=30\nAudio=1\n");
         fs::create_directories(m_dir / "clips");
     }
@@ -161,7 +156,10 @@ TEST_F(ExportManifestTest, AManifestIsNeverWrittenIntoTheBackupFolder)
     CSourceReadLog reads;
     ExportManifest m;
     std::string error;
-    ASSERT_TRUE(BeginManifest(m, "test", BackupFolder(), ManifestRequest{"clip", "avi"}, reads, 0, 0, error)) << error;
+    ManifestRequest request;
+    request.kind = "clip";
+    request.format = "avi";
+    ASSERT_TRUE(BeginManifest(m, "test", BackupFolder(), request, reads, 0, 0, error)) << error;
     EXPECT_FALSE(WriteManifest(m, inside.string(), error));
     EXPECT_NE(error.find("backup folder"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(ManifestPath(inside.string())));
