@@ -155,6 +155,10 @@ SnapshotResult CSnapshotSave::Save(const SnapshotInput& in, const std::string& t
 
     const std::string timeText = SnapshotTimeText(t, in.milliseconds, format);
     const std::string path = SnapshotPath(targetPath, format, in.cameraName, t, in.milliseconds);
+    // A manifest left from an earlier still of this name would vouch for a
+    // file about to be replaced, also when this save fails.
+    if (in.source)
+        RemoveManifest(path);
     SnapshotResult result;
     if (format == SnapshotFormat::Bmp) {
         BurnText(picture, in.cameraName, timeText, picture.width - 125, picture.height - 17);

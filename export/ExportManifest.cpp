@@ -388,6 +388,12 @@ bool WriteManifest(ExportManifest& manifest, const std::string& outputPath, std:
     return true;
 }
 
+void RemoveManifest(const std::string& outputPath)
+{
+    std::error_code ec;
+    fs::remove(ManifestPath(outputPath), ec);
+}
+
 std::string ManifestJson(const ExportManifest& m)
 {
     Json sources = Json::array();

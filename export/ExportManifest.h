@@ -80,6 +80,11 @@ bool BeginManifest(ExportManifest& manifest, const std::string& program, const s
 // is never written into the backup folder. False with error otherwise.
 bool WriteManifest(ExportManifest& manifest, const std::string& outputPath, std::string& error);
 
+// Removes the manifest beside outputPath, if any: called before an export
+// replaces outputPath, so that a failed export leaves no manifest of the
+// file it replaced.
+void RemoveManifest(const std::string& outputPath);
+
 // The manifest as JSON text (UTF-8; bytes of a camera name that are not
 // UTF-8 become U+FFFD).
 std::string ManifestJson(const ExportManifest& manifest);
