@@ -2,7 +2,9 @@
 // decoding every recorded frame, compressing, writing the file with its
 // captions and sound) against the same libavcodec compressor alone on the same
 // decoded pictures, in the same run: frames a second, and the ratio, which is
-// the cost of everything around the compressor.
+// the cost of everything around the compressor. And the clip's manifest
+// (hashing every block the export read and the finished clip, writing the
+// JSON) against the whole export that includes it.
 
 #include <string>
 #include <vector>
@@ -10,9 +12,11 @@
 #include "bench/BenchBackup.h"
 #include "bench/RatioReporter.h"
 #include "data/CDataReader.h"
+#include "data/CSourceReadLog.h"
 #include "decode/VideoDecoder.h"
 #include "export/AviExport.h"
 #include "export/AviVideoEncoder.h"
+#include "export/ExportManifest.h"
 
 namespace {
 
@@ -60,6 +64,7 @@ void BM_ExportClip(benchmark::State& state)
         frames += r.framesWritten;
         state.PauseTiming();
         std::filesystem::remove(path);
+        std::filesystem::remove(ManifestPath(path));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(frames);
@@ -103,8 +108,51 @@ void BM_CompressorAlone(benchmark::State& state)
     state.SetItemsProcessed(frames);
 }
 
+// What the export adds for its manifest, for the blocks one export of the
+// clip reads: each hashed once whole, the clip hashed, the JSON written.
+void BM_ClipManifest(benchmark::State& state)
+{
+    BenchBackup& backup = LargeChannel();
+    const std::string folder = (backup.Root() / "manifest").string();
+    std::filesystem::create_directories(folder);
+    AviExportRequest request;
+    request.channel = 0;
+    request.startTime = k0800;
+    request.durationSeconds = kSeconds;
+    request.frameRate = kFrameRate;
+    request.audio = true;
+    NoProgress progress;
+    std::filesystem::remove(folder + "/clip.avi");
+    const AviExportResult clip = MakeAviFile(backup.Mgr(), folder + "/clip.avi", request, progress);
+    ExportManifest written;
+    std::string error;
+    if (clip.end != AviExportEnd::Complete || !ReadManifestFile(clip.manifestPath, written, error)) {
+        state.SkipWithError(("the export did not complete: " + clip.message + clip.manifestError + error).c_str());
+        return;
+    }
+    CSourceReadLog reads;
+    for (const ManifestSource& s : written.sources)
+        for (const ManifestBlock& b : s.blocks)
+            reads.NoteRead((std::filesystem::path(written.backupFolder) / s.name).string(), b.number * kBlockSize, 1);
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        ExportManifest m;
+        if (!BeginManifest(m, "bench", written.backupFolder, written.request, reads, written.firstFrameMs,
+                           written.lastFrameMs, error) ||
+            !WriteManifest(m, clip.path, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        for (const ManifestSource& s : m.sources)
+            blocks += s.blocks.size();
+    }
+    state.counters["blocks"] = benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kAvgIterations);
+    state.SetLabel("ref=BM_ExportClip");
+}
+
 BENCHMARK(BM_CompressorAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportClip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipManifest)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

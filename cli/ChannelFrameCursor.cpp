@@ -105,9 +105,11 @@ std::string ChannelName(int channel)
 
 
 
-ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat)
+ChannelFrameCursor::ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat,
+                                       CSourceReadLog* reads)
     : m_walk(std::make_unique<CBlockWalk>(mgr)), m_channel(channel), m_outputFormat(outputFormat)
 {
+    m_walk->Reader().SetReadLog(reads);
     const std::optional<MinMapRecord> record = StartRecord(mgr, channel, time);
     if (!record)
         throw CliError("no recording of " + ChannelName(channel) + " at or after that time");

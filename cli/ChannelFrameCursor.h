@@ -23,8 +23,10 @@ class CBlockWalk;
 class ChannelFrameCursor {
 public:
     // Positions on the channel's first frame at or after time (seconds);
-    // CliError when the channel has none.
-    ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat);
+    // CliError when the channel has none. With reads, every payload read (the
+    // key frame's on) is noted there; the log must outlive the cursor's reads.
+    ChannelFrameCursor(CBackupMgr& mgr, int channel, std::int64_t time, int outputFormat,
+                       CSourceReadLog* reads = nullptr);
     ~ChannelFrameCursor();
 
     // Decodes the next frame; false at the end of the backup. CliError when a

@@ -74,6 +74,7 @@ int RunExport(const std::vector<std::string>& args)
     request.frameRate = *fps;
     request.audio = a.Flag("--audio");
     request.dateOrder = ParseDateOrder(a.Value("--date-order").value_or("ymd"));
+    request.program = "orvel-backup";
     if (const std::string refused = CheckAviRequest(request); !refused.empty())
         throw CliError(refused);
 
@@ -102,6 +103,9 @@ int RunExport(const std::vector<std::string>& args)
         break;
     }
     std::printf("%s\n", path.c_str());
+    if (result.manifestPath.empty())
+        throw CliError("the clip is written, its manifest is not: " + result.manifestError);
+    std::printf("%s\n", result.manifestPath.c_str());
     if (result.end == AviExportEnd::EndOfRecording || result.end == AviExportEnd::SizeChanged)
         std::fprintf(stderr, "orvel-backup: the clip ends after %d frames: %s\n", result.framesWritten,
                      result.end == AviExportEnd::EndOfRecording ? "the recording ends there"

@@ -8,6 +8,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/OpenedBackup.h"
 #include "cli/TimeText.h"
+#include "data/CSourceReadLog.h"
 #include "export/CSnapshotSave.h"
 
 namespace orvel::cli {
@@ -48,7 +49,8 @@ int RunSnapshot(const std::vector<std::string>& args)
     const std::int64_t at = ParseLocalTime(o.at);
     OpenedBackup backup(o.folder);
     CBackupMgr& mgr = backup.Mgr();
-    ChannelFrameCursor cursor(mgr, o.channel, at, VideoDecoder::kOutputRgb24);
+    CSourceReadLog reads;
+    ChannelFrameCursor cursor(mgr, o.channel, at, VideoDecoder::kOutputRgb24, &reads);
     FrameEntry e;
     DecodedPicture picture;
     // A frame type that shows nothing is passed over, as the display keeps its picture.
@@ -65,6 +67,13 @@ int RunSnapshot(const std::vector<std::string>& args)
     in.cameraName = mgr.CameraNames().Name(o.channel);
     in.time = e.time;
     in.milliseconds = e.milliseconds;
+    SnapshotSource source;
+    source.program = "orvel-backup";
+    source.backupFolder = mgr.Folder();
+    source.channel = o.channel;
+    source.requestedTime = at;
+    source.reads = &reads;
+    in.source = &source;
     // The viewer's BMP save appends ".bmp" to the name it is given; a path
     // that already ends in it is passed without, so the file is the one named.
     std::string target = o.out;
@@ -76,6 +85,7 @@ int RunSnapshot(const std::vector<std::string>& args)
                        (result.path.empty() ? "" : " (" + result.path + ")"));
     std::printf("%s  %s  %dx%d  %s\n", ChannelName(o.channel).c_str(), LocalTimeText(e.time, e.milliseconds).c_str(),
                 picture.width, picture.height, result.path.c_str());
+    std::printf("manifest  %s\n", result.manifestPath.c_str());
     return 0;
 }
 

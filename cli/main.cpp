@@ -9,6 +9,7 @@
 #include "cli/CliError.h"
 #include "cli/ExportCommand.h"
 #include "cli/FramesCommand.h"
+#include "cli/ManifestCommands.h"
 #include "cli/PlayCommand.h"
 #include "cli/SimulatorCommands.h"
 #include "cli/SnapshotCommand.h"
@@ -35,7 +36,7 @@ constexpr char kUsage[] =
     "  export FOLDER --channel C --start \"YYYY-MM-DD HH:MM:SS\" --duration SECONDS --fps F\n"
     "       [--audio] --out DIR [--date-order ymd|mdy|dmy]\n"
     "                                       write an AVI clip of channel C into DIR and\n"
-    "                                       print its path\n"
+    "                                       print its path and its manifest's\n"
     "  snapshot FOLDER --channel C --at \"YYYY-MM-DD HH:MM:SS\" --format bmp|jpg|jpeg --out PATH\n"
     "                                       save channel C's picture at that time as the\n"
     "                                       viewer does (PATH ending in \"default\": named\n"
@@ -45,6 +46,14 @@ constexpr char kUsage[] =
     "  verify FILE [--mark OUT.png|OUT.bmp] [--key K]\n"
     "                                       check the watermark of a BMP or JPEG still;\n"
     "                                       exit 0 intact, 1 altered or unmarked, 2 error\n"
+    "  verify FILE.manifest.json [--backup FOLDER]\n"
+    "                                       check an export against its manifest: the\n"
+    "                                       output's SHA-256 and the backup blocks read;\n"
+    "                                       INTACT (exit 0), OUTPUT ALTERED or SOURCE\n"
+    "                                       DIFFERS (1), SOURCE MISSING (3), error (2)\n"
+    "  report FILE.manifest.json [--pdf OUT.pdf]\n"
+    "                                       print a manifest for people, or write it as\n"
+    "                                       a one-page PDF\n"
     "  watermark IN OUT [--quality Q] [--key K]\n"
     "                                       (test helper) watermark a BMP or JPEG picture\n"
     "                                       into OUT.bmp or OUT.jpg\n";
@@ -69,7 +78,9 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args)
     if (command == "demo")
         return RunDemo(args);
     if (command == "verify")
-        return RunVerify(args);
+        return !args.empty() && IsManifestName(args.front()) ? RunManifestVerify(args) : RunVerify(args);
+    if (command == "report")
+        return RunReport(args);
     if (command == "watermark")
         return RunWatermark(args);
     if (command == "help" || command == "--help" || command == "-h") {

@@ -1,4 +1,5 @@
 #include "data/CDataReader.h"
+#include "data/CSourceReadLog.h"
 
 #include <algorithm>
 
@@ -51,6 +52,7 @@ void CDataReader::OpenByKey(std::uint8_t driveLetter, std::uint16_t fileNumber, 
     if (const char* label = PurposeLabel(purpose))
         Trace("CDataReader", "%s%s", label, path.c_str());
     m_file.Open(path);
+    m_path = m_file.IsOpen() ? path : std::string();
     m_key = FileKey{driveLetter, fileNumber};
     m_channelList.clear();
     m_audio.clear();
@@ -60,6 +62,7 @@ void CDataReader::OpenByKey(std::uint8_t driveLetter, std::uint16_t fileNumber, 
 void CDataReader::Close()
 {
     m_file.Close();
+    m_path.clear();
     m_key = FileKey{};
     m_loaded = false;
     m_primed.fill(false);
@@ -328,7 +331,11 @@ void CDataReader::FindAudio(std::int32_t time, int direction)
 bool CDataReader::ReadPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const
 {
     out.resize(size);
-    return size > 0 && m_file.ReadExact(offset, out);
+    if (size == 0 || !m_file.ReadExact(offset, out))
+        return false;
+    if (m_readLog)
+        m_readLog->NoteRead(m_path, offset, size);
+    return true;
 }
 
 bool CDataReader::ReadAudioPayload(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "data/BackupTypes.h"
@@ -16,6 +17,7 @@
 namespace orvel {
 
 class CBackupMgr;
+class CSourceReadLog;
 
 // Why a file is opened; named in the trace line only.
 enum class ReadPurpose { None = 0, Search = 1, NetSearch = 2, Export = 3, SmartSearch = 4, Audio = 5, FirstCheck = 6 };
@@ -110,6 +112,12 @@ public:
     // frames after it decode. 1 when one was found, else 0.
     int PrimeChannel(int index, FrameList list);
 
+    // Notes every payload read from now on in log (nullptr: none); the log
+    // must outlive the reads.
+    void SetReadLog(CSourceReadLog* log) { m_readLog = log; }
+    // The open data file's path, empty when none is open.
+    const std::string& Path() const { return m_path; }
+
     void SetDecoderSlot(int slot) { m_decoderSlot = slot; }
     int DecoderSlot() const { return m_decoderSlot; }
     bool Primed(int channel) const { return m_primed.at(static_cast<std::size_t>(channel)); }
@@ -129,6 +137,8 @@ private:
 
     const CBackupMgr& m_owner;
     CReadOnlyFile m_file;
+    std::string m_path;
+    CSourceReadLog* m_readLog = nullptr;
     FileKey m_key;
     int m_currentBlock = -1;
     std::vector<FrameEntry> m_blockList;

@@ -1,41 +1,12 @@
 #include "decode/CoefficientWatermark.h"
 
-#include <openssl/evp.h>
-
 #include <cstdlib>
-#include <stdexcept>
 
 namespace orvel {
 
 // One digest context for all MCUs of a pass: a context per MCU would cost more
 // than the hash of 256 bytes.
-struct CoefficientWatermark::Md5 {
-    Md5() : md(EVP_MD_fetch(nullptr, "MD5", nullptr)), ctx(EVP_MD_CTX_new())
-    {
-        if (!md || !ctx)
-            throw std::runtime_error("MD5 is not available");
-    }
-    ~Md5()
-    {
-        EVP_MD_CTX_free(ctx);
-        EVP_MD_free(md);
-    }
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
-
-    void Digest(const std::uint8_t* data, std::size_t size, std::array<std::uint8_t, 16>& out)
-    {
-        unsigned int length = 0;
-        if (EVP_DigestInit_ex(ctx, md, nullptr) != 1 || EVP_DigestUpdate(ctx, data, size) != 1 ||
-            EVP_DigestFinal_ex(ctx, out.data(), &length) != 1 || length != out.size())
-            throw std::runtime_error("MD5 failed");
-    }
-
-    EVP_MD* md;
-    EVP_MD_CTX* ctx;
-};
-
-CoefficientWatermark::CoefficientWatermark() : m_md5(std::make_unique<Md5>()) {}
+CoefficientWatermark::CoefficientWatermark() : m_md5(std::make_unique<Digest>("MD5")) {}
 CoefficientWatermark::~CoefficientWatermark() = default;
 
 const std::array<std::uint8_t, 64>& CoefficientWatermark::ZigZag()
@@ -80,7 +51,8 @@ CoefficientWatermark::Selection CoefficientWatermark::Select(const std::array<Bl
     for (int i = 0; i < 16; ++i)
         input[240 + i] ^= m_chain[i];
     m_chain.fill(0);
-    m_md5->Digest(input.data(), input.size(), hash);
+    m_md5->Update(input.data(), input.size());
+    m_md5->Final(hash.data());
     if (!s.any)
         m_chain = hash;   // folded into the next MCU
     return s;

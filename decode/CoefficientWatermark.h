@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Digest.h"
+
 namespace orvel {
 
 class CoefficientWatermark {
@@ -57,12 +59,11 @@ private:
     Selection Select(const std::array<Block, 4>& blocks, std::array<std::uint8_t, 16>& hash);
     int ExpectedBit(const std::array<std::uint8_t, 16>& hash, int block, int j) const;
 
-    struct Md5;
     Mode m_mode = Mode::Off;
     std::uint8_t m_key = 0;
     std::array<std::uint8_t, 16> m_chain{};
     std::size_t m_pending = 0;
-    std::unique_ptr<Md5> m_md5;
+    std::unique_ptr<Digest> m_md5;
 };
 
 } // namespace orvel

@@ -13,8 +13,10 @@
 
 #include "data/CBackupMgr.h"
 #include "data/CSearchSource.h"
+#include "data/CSourceReadLog.h"
 #include "decode/VideoDecoder.h"
 #include "export/AviWriter.h"
+#include "export/ExportManifest.h"
 
 namespace orvel {
 
@@ -101,6 +103,64 @@ public:
 private:
     AviExportProgress& m_progress;
 };
+
+// Notes every payload the export's readers read, for the manifest, and
+// detaches the log again on every way out.
+class ReadLogging {
+public:
+    ReadLogging(CSourceReadLog& log, CDataReader& frames, CDataReader& audio) : m_frames(frames), m_audio(audio)
+    {
+        m_frames.SetReadLog(&log);
+        m_audio.SetReadLog(&log);
+    }
+    ~ReadLogging()
+    {
+        m_frames.SetReadLog(nullptr);
+        m_audio.SetReadLog(nullptr);
+    }
+    ReadLogging(const ReadLogging&) = delete;
+    ReadLogging& operator=(const ReadLogging&) = delete;
+
+private:
+    CDataReader& m_frames;
+    CDataReader& m_audio;
+};
+
+// The recorded times of the first and last frame decoded into the clip.
+struct RecordedRange {
+    std::int64_t firstMs = -1;
+    std::int64_t lastMs = -1;
+    void Note(std::int64_t ms)
+    {
+        if (firstMs < 0 || ms < firstMs)
+            firstMs = ms;
+        lastMs = std::max(lastMs, ms);
+    }
+};
+
+bool FinishedClip(AviExportEnd end)
+{
+    return end == AviExportEnd::Complete || end == AviExportEnd::EndOfRecording || end == AviExportEnd::SizeChanged;
+}
+
+void WriteClipManifest(CBackupMgr& mgr, const AviExportRequest& request, const CSourceReadLog& reads,
+                       const RecordedRange& range, AviExportResult& result)
+{
+    ManifestRequest what;
+    what.kind = "clip";
+    what.format = "avi";
+    what.channel = request.channel;
+    what.cameraName = mgr.CameraNames().Name(request.channel);
+    what.startTime = request.startTime;
+    what.durationSeconds = request.durationSeconds;
+    what.frameRate = request.frameRate;
+    what.audio = request.audio;
+    ExportManifest manifest;
+    if (BeginManifest(manifest, request.program, mgr.Folder(), what, reads, range.firstMs, range.lastMs,
+                      result.manifestError) &&
+        WriteManifest(manifest, result.path, result.manifestError))
+        result.manifestPath = ManifestPath(result.path);
+}
 
 } // namespace
 
@@ -189,6 +249,9 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     }
     CDataReader& frames = source.FrameReader();
     CDataReader& audio = source.AudioReader();
+    CSourceReadLog reads;
+    const ReadLogging logging(reads, frames, audio);
+    RecordedRange range;
     const std::span<const FrameEntry> list = frames.Frames(FrameList::Channel);
 
     // Walk back to the frame a decode can start from and decode it: the
@@ -199,8 +262,10 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     ClipPicture picture;
     DecodedPicture decoded;
     const FrameEntry& key = list[static_cast<std::size_t>(keyFrame)];
-    if (frames.DecodeEntry(key, VideoDecoder::kOutputRgb24, decoded))
+    if (frames.DecodeEntry(key, VideoDecoder::kOutputRgb24, decoded)) {
         picture.Take(decoded);
+        range.Note(key.PositionMs());
+    }
     std::int64_t lastDecodedMs = key.PositionMs();
     std::size_t cursor = static_cast<std::size_t>(keyFrame) + 1;
     const bool withAudio = request.audio && audio.AudioCount() > 0;
@@ -249,8 +314,12 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                     break;   // waits for its slot
                 ++cursor;
                 lastDecodedMs = t;
-                if (frames.DecodeEntry(e, VideoDecoder::kOutputRgb24, decoded) && !picture.Take(decoded))
-                    sizeChanged = true;
+                if (frames.DecodeEntry(e, VideoDecoder::kOutputRgb24, decoded)) {
+                    if (picture.Take(decoded))
+                        range.Note(t);
+                    else
+                        sizeChanged = true;
+                }
                 if (t >= slotStart)
                     break;   // the slot's picture (frames before it only kept the references current)
             }
@@ -307,7 +376,12 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
         std::filesystem::remove(path, ec);
         result.end = AviExportEnd::Corrupted;
         result.message = "AVI file is corrupted, it will be deleted.";
+        return result;
     }
+    // Only a clip that ended as it should gets a manifest: one the user
+    // stopped or that ran out of space is not what was asked for.
+    if (FinishedClip(result.end))
+        WriteClipManifest(mgr, request, reads, range, result);
     return result;
 }
 

@@ -28,6 +28,8 @@ struct AviExportRequest {
     // Free bytes of the target's file system; the clip stops before it runs
     // out. statvfs on the target folder unless set (tests set it).
     std::function<std::uint64_t(const std::string& folder)> freeBytes;
+    // Named in the clip's manifest as the program that made it.
+    std::string program = "OrvelBackupView";
 };
 
 // The progress window of an export.
@@ -64,6 +66,12 @@ struct AviExportResult {
     int audioSecondsWritten = 0;
     // For the user: the reason the clip is missing or short, else empty.
     std::string message;
+    // The manifest beside a finished clip (Complete, EndOfRecording,
+    // SizeChanged); empty for an export that failed or was stopped. When a
+    // finished clip's manifest cannot be written, the clip stays and
+    // manifestError says why.
+    std::string manifestPath;
+    std::string manifestError;
 };
 
 // The messages of a request the export refuses: "Invalid duration",
@@ -80,6 +88,7 @@ std::string AviFileName(const std::string& folder, const CivilDate& date, int ch
 // The caption of a second: "Camera 2 : 2024/3/5 - 8:0:7" in the date order.
 std::string AviCaption(int channel, const LocalFields& when, DateOrder order);
 
+// Writes the clip and, once it is complete, its manifest (ExportManifest.h).
 AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviExportRequest& request,
                             AviExportProgress& progress);
 

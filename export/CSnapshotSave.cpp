@@ -19,6 +19,8 @@
 #include "decode/CDib.h"
 #include "decode/JpegSession.h"
 #include "decode/VideoPixel.h"
+#include "data/CSourceReadLog.h"
+#include "export/ExportManifest.h"
 #include "export/CSnapshotText.h"
 #include "watermark/Stampel.h"
 
@@ -33,7 +35,7 @@ constexpr std::size_t kBmpPixelOffset = 58;   // 14 + 40 + a 4-byte gap
 
 SnapshotResult Failure(SnapshotError error, std::string message, std::string detail, std::string path = {})
 {
-    return {error, std::move(message), std::move(detail), std::move(path), 0};
+    return {error, std::move(message), std::move(detail), std::move(path), 0, {}};
 }
 
 std::string Cause(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -153,13 +155,45 @@ SnapshotResult CSnapshotSave::Save(const SnapshotInput& in, const std::string& t
 
     const std::string timeText = SnapshotTimeText(t, in.milliseconds, format);
     const std::string path = SnapshotPath(targetPath, format, in.cameraName, t, in.milliseconds);
+    // A manifest left from an earlier still of this name would vouch for a
+    // file about to be replaced, also when this save fails.
+    if (in.source)
+        RemoveManifest(path);
+    SnapshotResult result;
     if (format == SnapshotFormat::Bmp) {
         BurnText(picture, in.cameraName, timeText, picture.width - 125, picture.height - 17);
-        return WriteBmp(picture, path);
+        result = WriteBmp(picture, path);
+    } else {
+        const bool small = picture.width < 640;
+        BurnText(picture, in.cameraName, timeText, small ? 195 : 515, small ? 223 : 446);
+        result = WriteJpeg(picture, path);
     }
-    const bool small = picture.width < 640;
-    BurnText(picture, in.cameraName, timeText, small ? 195 : 515, small ? 223 : 446);
-    return WriteJpeg(picture, path);
+    if (result.Ok() && in.source)
+        WriteStillManifest(in, format, result);
+    return result;
+}
+
+void CSnapshotSave::WriteStillManifest(const SnapshotInput& in, SnapshotFormat format, SnapshotResult& result)
+{
+    const SnapshotSource& source = *in.source;
+    ManifestRequest what;
+    what.kind = "still";
+    what.format = format == SnapshotFormat::Bmp ? "bmp" : "jpeg";
+    what.channel = source.channel;
+    what.cameraName = in.cameraName;
+    what.startTime = source.requestedTime;
+    const std::int64_t shownMs = in.time * 1000 + in.milliseconds;
+    const CSourceReadLog none;
+    ExportManifest manifest;
+    std::string error;
+    if (BeginManifest(manifest, source.program, source.backupFolder, what, source.reads ? *source.reads : none, shownMs,
+                      shownMs, error) &&
+        WriteManifest(manifest, result.path, error)) {
+        result.manifestPath = ManifestPath(result.path);
+        return;
+    }
+    result.error = SnapshotError::ManifestFailed;
+    result.detail = "the manifest was not written: " + error;
 }
 
 SnapshotResult CSnapshotSave::WriteBmp(const SnapshotPicture& topDown, const std::string& path)

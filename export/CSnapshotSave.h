@@ -21,6 +21,18 @@ enum class SnapshotPixelFormat {
     Bgr24BottomUp = 2,   // width x 3 bytes a row (blue, green, red), bottom row first
 };
 
+class CSourceReadLog;
+
+// Where a still's picture came from. Given with the picture, the saved still
+// gets its manifest beside it (ExportManifest.h).
+struct SnapshotSource {
+    std::string program = "OrvelBackupView";
+    std::string backupFolder;
+    int channel = 0;                        // 0..15
+    std::int64_t requestedTime = 0;         // the time the user asked for
+    const CSourceReadLog* reads = nullptr;  // the payloads read to decode the picture, from its key frame on
+};
+
 struct SnapshotInput {
     std::span<const std::uint8_t> pixels;   // unpadded rows
     SnapshotPixelFormat format = SnapshotPixelFormat::Bgr24BottomUp;
@@ -29,6 +41,7 @@ struct SnapshotInput {
     std::string cameraName;                 // as read from the backup (bytes)
     std::int64_t time = 0;                  // seconds since 1970, shown in local time
     std::uint16_t milliseconds = 0;
+    const SnapshotSource* source = nullptr; // none: no manifest
 };
 
 // A 24-bit picture: rows of width x 3 bytes (blue, green, red), no padding.
@@ -49,6 +62,7 @@ enum class SnapshotError {
     CannotReloadBitmap,   // the first pass did not read back (nothing shown)
     CannotWriteJpeg,      // "Can't write a JPG file"
     JpegWatermarkFailed,  // the watermark pass could not read or rewrite the file (nothing shown)
+    ManifestFailed,       // the still is saved, its manifest could not be written (detail says why)
 };
 
 struct SnapshotResult {
@@ -57,6 +71,7 @@ struct SnapshotResult {
     std::string detail;      // the cause in words, for logs and the command line
     std::string path;        // the file written, or partly written (it stays)
     int stampelResult = 0;   // BMP: DVRWMEmbed's answer (1 embedded, -1 already marked)
+    std::string manifestPath;   // beside the still, when a source was given
 
     bool Ok() const { return error == SnapshotError::None; }
 };
@@ -80,6 +95,7 @@ public:
 private:
     SnapshotResult WriteBmp(const SnapshotPicture& topDown, const std::string& path);
     SnapshotResult WriteJpeg(const SnapshotPicture& topDown, const std::string& path);
+    static void WriteStillManifest(const SnapshotInput& in, SnapshotFormat format, SnapshotResult& result);
 
     // Kept between saves as the viewer keeps them; each save replaces the picture.
     CoefficientWatermark m_watermark;

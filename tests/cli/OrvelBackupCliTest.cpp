@@ -593,7 +593,7 @@ TEST_F(OrvelBackupCliTest, ExportWritesAClipThatFfprobeReads)
                                m_dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string path = (clips / "20240305_Ch01_000.avi").string();
-    EXPECT_EQ(r.out, path + "\n");
+    EXPECT_EQ(r.out, path + "\n" + path + ".manifest.json\n");
     const RunResult probe = test::RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
                                               "-show_entries", "stream=width,height,nb_read_frames", "-of", "csv=p=0", path},
                                              m_dir);
@@ -605,7 +605,8 @@ TEST_F(OrvelBackupCliTest, ExportWritesAClipThatFfprobeReads)
                                     "1", "--fps", "1", "--out", clips.string()},
                                    m_dir);
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(again.out, (clips / "20240305_Ch01_001.avi").string() + "\n");
+    const std::string second = (clips / "20240305_Ch01_001.avi").string();
+    EXPECT_EQ(again.out, second + "\n" + second + ".manifest.json\n");
 }
 
 TEST_F(OrvelBackupCliTest, ExportRefusesBadRequestsWithTheViewersMessages)

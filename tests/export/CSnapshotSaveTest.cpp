@@ -20,6 +20,7 @@
 #include "decode/CDib.h"
 #include "export/CSnapshotSave.h"
 #include "export/CSnapshotText.h"
+#include "export/ManifestVerifier.h"
 #include "tests/common/ScopedTz.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TempDir.h"
@@ -322,6 +323,50 @@ TEST(SnapshotSave, FailuresCarryTheMessages)
     EXPECT_EQ(r.error, SnapshotError::BadPicture);
     EXPECT_TRUE(r.message.empty());
     EXPECT_FALSE(fs::exists(dir / "x.bmp"));
+}
+
+// A still saved with its source gets a manifest naming it; one it cannot
+// vouch for gets none, and a save over an earlier still takes that still's
+// manifest away before it writes, so a failure leaves none behind.
+TEST(SnapshotSave, StillsWithASourceGetTheirManifest)
+{
+    test::TempDir dir;
+    fs::create_directories(dir / "backup");
+    Source source(352, 240);
+    SnapshotSource from;
+    from.backupFolder = (dir / "backup").string();
+    from.channel = 3;
+    from.requestedTime = 1709622480;
+    source.input.source = &from;
+
+    const SnapshotResult saved = SaveSnapshot(source.input, (dir / "still").string(), SnapshotFormat::Jpeg);
+    ASSERT_TRUE(saved.Ok()) << saved.detail;
+    EXPECT_EQ(saved.manifestPath, saved.path + ".manifest.json");
+    ExportManifest m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(saved.manifestPath, m, error)) << error;
+    EXPECT_EQ(m.request.kind, "still");
+    EXPECT_EQ(m.request.format, "jpeg");
+    EXPECT_EQ(m.request.channel, 3);
+    EXPECT_EQ(m.request.cameraName, "Gate/1");
+    EXPECT_EQ(m.request.startTime, 1709622480);
+    EXPECT_EQ(m.firstFrameMs, 1709622489450);
+    EXPECT_EQ(m.lastFrameMs, 1709622489450);
+    EXPECT_EQ(m.outputName, "still");
+    EXPECT_EQ(VerifyManifest(m, saved.manifestPath).verdict, ManifestVerdict::Intact);
+
+    // Saved into the backup folder: the still is there, its manifest is not.
+    const SnapshotResult inside = SaveSnapshot(source.input, (dir / "backup" / "x").string(), SnapshotFormat::Bmp);
+    EXPECT_EQ(inside.error, SnapshotError::ManifestFailed);
+    EXPECT_TRUE(fs::exists(inside.path));
+    EXPECT_FALSE(fs::exists(inside.path + ".manifest.json"));
+
+    // The same name again, now unwritable: the earlier still's manifest goes.
+    fs::remove(saved.path);
+    fs::create_directory(saved.path);
+    const SnapshotResult failed = SaveSnapshot(source.input, saved.path, SnapshotFormat::Jpeg);
+    EXPECT_EQ(failed.error, SnapshotError::CannotWriteJpeg);
+    EXPECT_FALSE(fs::exists(saved.manifestPath));
 }
 
 TEST(SnapshotClients, DjpegAndPillowOpenOurStills)
