@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/BitmapInfoHeader.h"
@@ -70,6 +71,16 @@ Bytes ReadAll(const fs::path& path)
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// --- a texture for the pictures ---
+
+// Smooth waves with a little fixed noise: every block and MCU carries marks.
+std::uint8_t Texture(int x, int y, int c)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                            static_cast<std::uint32_t>(c) * 83492791u;
+    return static_cast<std::uint8_t>(96 + ((x * 5 + y * 3 + c * 40) % 64) + (n >> 28));
 }
 
 // --- data files ------------------------------------------------------------
@@ -305,6 +316,37 @@ void VideoSeeds(const fs::path& out)
     Bytes rotated = plain;
     PutU32(&rotated[16], MakeFourCC('B', 'U', 'L', 'J'));
     const std::size_t repeatBytes = 320 * 240;   // the luma a change frame takes from its repeat picture
+    // Motion-JPEG pictures of other samplings than the recorder's: grey,
+    // 4:2:0, 4:4:4, and RGB, which the decoder refuses.
+    std::vector<std::pair<std::string, Bytes>> otherMjpg;
+    for (const auto& [name, space, fullChroma] :
+         {std::tuple{"grey", JCS_GRAYSCALE, false}, std::tuple{"420", JCS_YCbCr, false},
+          std::tuple{"444", JCS_YCbCr, true}, std::tuple{"rgb", JCS_RGB, true}}) {
+        JpegPicture jpeg;
+        jpeg.width = 48;
+        jpeg.height = 32;
+        jpeg.components = space == JCS_GRAYSCALE ? 1 : 3;
+        jpeg.colourSpace = space;
+        std::vector<std::uint8_t> row(48 * 3);
+        jpeg.row = [&](int y) {
+            for (std::size_t x = 0; x < row.size(); ++x)
+                row[x] = Texture(static_cast<int>(x), y, 3);
+            return row.data();
+        };
+        JpegCompressOptions options;
+        options.fullChroma = fullChroma;
+        Bytes file;
+        if (!CompressJpeg(jpeg, options, file))
+            throw std::runtime_error("CompressJpeg");
+        Bytes payload(44, 0);
+        sim::StoreCompressedHeader(payload.data(), 48, 32, kFourCCMjpg, file.size());
+        payload.insert(payload.end(), file.begin(), file.end());
+        otherMjpg.emplace_back(name, payload);
+    }
+    sim::CFrameEncoder own;
+    sim::CTestPicture ownSource(32, 16, kChromaFormatHalf);
+    const Bytes ownIntra = own.Encode(ownSource.Render(5, 0), kFrameKindIntra, 75);
+    const Bytes ownInter = own.Encode(ownSource.Render(5, 500), kFrameKindInter, 75);
 
     for (const std::uint8_t format : {std::uint8_t{1}, std::uint8_t{2}}) {
         const std::string f = format == 1 ? "-yuy2" : "-rgb";
@@ -321,6 +363,10 @@ void VideoSeeds(const fs::path& out)
         seeds.Add("payload-field-change" + f,
                   VideoInput(1, format, 0x80, static_cast<std::uint8_t>(change.changeMap.size()), change.payload, 0,
                              repeatBytes));
+        for (const auto& [name, payload] : otherMjpg)
+            seeds.Add("payload-mjpg-" + name + f, VideoInput(1, format, 0, 0, payload));
+        seeds.Add("payload-own-intra" + f, VideoInput(1, format, 0x40, 0, ownIntra));
+        seeds.Add("payload-own-inter" + f, VideoInput(1, format, 0x40, 0, ownInter));
         // Mode 2: compressed data behind the target's header of shape pick.
         seeds.Add("data-field" + f, VideoInput(2, format, 0, 0, packed, 44));
         seeds.Add("data-field-change" + f,
@@ -339,14 +385,6 @@ void VideoSeeds(const fs::path& out)
 }
 
 // --- stills --------------------------------------------------------------------
-
-// Smooth waves with a little fixed noise: every block and MCU carries marks.
-std::uint8_t Texture(int x, int y, int c)
-{
-    const std::uint32_t n = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                            static_cast<std::uint32_t>(c) * 83492791u;
-    return static_cast<std::uint8_t>(96 + ((x * 5 + y * 3 + c * 40) % 64) + (n >> 28));
-}
 
 void BmpSeeds(const fs::path& out)
 {
