@@ -2,7 +2,7 @@
 # Builds everything and runs all tests through CTest: the unit and program
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer (ORVEL_SANITIZE=0
 # builds them plainly), the concurrency tests again under ThreadSanitizer,
-# then a short run of every fuzz target (clang).
+# then a short run of every fuzz target from its seed corpus (clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,7 +1,8 @@
-// The BMP reader on arbitrary bytes, then the block verifier and the writer on
-// whatever it accepted: snapshots and stills come from outside.
+// The BMP reader on arbitrary bytes, then the block verifier, the embedder and
+// the writer on whatever it accepted: snapshots and stills come from outside.
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "decode/CDib.h"
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> map(static_cast<std::size_t>(width / 40) * (height / 40));
         DVRWMVerifyBlocks(rows.data(), height, width, h.biBitCount, map.data(), static_cast<int>(map.size()));
         DVRWMVerify(rows.data(), height, width, h.biBitCount, 1, nullptr, nullptr);
+        // Marked anew, as a snapshot is: a picture that takes the mark must
+        // then verify without an altered block.
+        if (DVRWMEmbed(rows.data(), height, width, h.biBitCount) == 1) {
+            int altered = -1;
+            DVRWMVerify(rows.data(), height, width, h.biBitCount, 0, nullptr, &altered);
+            if (altered != 0)
+                std::abort();
+        }
     }
     static_cast<void>(dib.Serialize());
     return 0;

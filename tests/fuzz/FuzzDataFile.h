@@ -3,10 +3,13 @@
 // by the fuzz targets of the data layer.
 //
 // The input is laid out over up to three 2 MiB blocks: per block a 12-byte
-// header, the 84-byte footer and then the frame and audio tables. In
-// "anchored" inputs (first byte odd) the block times are moved near a fixed
-// day so that the fuzzer reaches the minute logic quickly; otherwise the
-// bytes are used as they are.
+// header, the 84-byte footer and then the frame and audio tables. Bytes after
+// the third block's tables are the payload area of the first block (from
+// just after its header), so that the payloads its tables name can be real
+// frames and audio chunks. In "anchored" inputs (bit 1 of the first byte set)
+// the block times are moved near a fixed day so that the fuzzer reaches the
+// minute logic quickly; otherwise the bytes are used as they are, so that
+// data files the simulator made keep their times (their first byte is 1).
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +48,9 @@ inline void Setup()
     });
 }
 
+// Per block: header, footer and the tables between kFrameTableOffset and the footer.
+inline constexpr std::size_t kPerBlock = kBlockHeaderSize + kFooterSize + (kFooterOffset - kFrameTableOffset);
+
 inline void WriteFile(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = g_folder + "/backup/f.ddf";
@@ -52,8 +58,7 @@ inline void WriteFile(const std::uint8_t* data, std::size_t size)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         std::abort();
-    const bool anchored = size > 0 && (data[0] & 1);
-    constexpr std::size_t kPerBlock = kBlockHeaderSize + kFooterSize + (kFooterOffset - kFrameTableOffset);
+    const bool anchored = size > 0 && (data[0] & 2);
     const std::size_t blocks = std::min<std::size_t>(3, size / kPerBlock + 1);
     if (::ftruncate(fd, static_cast<off_t>(blocks * kBlockSize)) != 0)
         std::abort();
@@ -83,6 +88,11 @@ inline void WriteFile(const std::uint8_t* data, std::size_t size)
             if (::pwrite(fd, in + kBlockHeaderSize + kFooterSize, tables, base + kFrameTableOffset) < 0)
                 std::abort();
         }
+    }
+    if (size > 3 * kPerBlock) {
+        const std::size_t payload = std::min<std::size_t>(size - 3 * kPerBlock, kFrameTableOffset - kBlockHeaderSize);
+        if (::pwrite(fd, data + 3 * kPerBlock, payload, kBlockHeaderSize) < 0)
+            std::abort();
     }
     ::close(fd);
 }

@@ -1,7 +1,8 @@
 // The data file reader and the block navigation over a data file made from
 // the fuzzer's bytes: every block and channel load, the whole-file loads, the
 // finds, the payload reads and the decodes of a few entries of each block
-// (every frame type, through libavcodec too), kept few so that inputs stay fast.
+// (every frame type, through libavcodec too) and of an audio chunk, kept few
+// so that inputs stay fast.
 
 #include <algorithm>
 
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.FindAudio(reader.GetAudio(0).time, -1);
     const AudioEntry a = reader.GetAudio(reader.CurrentAudio());
     reader.ReadAudioPayload(a.FilePosition(), a.size, payload);
+    // The chunk decoded to sound, as the audio reader does.
+    static std::vector<std::uint8_t> pcm(kPcmBytesPerAudioChunk);
+    reader.ReadAudio(a.FilePosition(), a.size, pcm.data());
 
     const std::shared_ptr<const CDayLists> days = mgr.PlaybackDayListsOf(mgr.CurrentDate());
     CBlockNavigator nav(mgr, *days);

@@ -4,9 +4,11 @@
 //   1: a whole payload, header included, as a recorded frame carries it;
 //   2: compressed data behind a well-formed header of a size the recorder
 //      writes (MJPG plain or field-packed, MP42), so libavcodec sees it;
-// with a change map and a repeat picture taken from the data as well.
-// One decoder lives across inputs, as in playback, so connection changes and
-// failed decodes follow one another.
+// with a change map and a repeat picture taken from the data as well. The
+// third byte's top bits pick the frame type: 2 (a change frame) when bit 7 is
+// set, else 32 (the own codec, with the channel's reference planes) when bit 6
+// is, else 1. One decoder and one set of reference planes live across inputs,
+// as in playback, so connection changes and failed decodes follow one another.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Change map and repeat picture: a prefix of the data, any length.
     const std::size_t mapBytes = mapLength < size ? mapLength : size;
+    static orvel::ReferencePlanes planes = orvel::ReferencePlanes::Allocate();
     orvel::VideoDecoder::References refs;
+    refs.planes = &planes;
     refs.changeMap = {data, mapBytes};
     refs.repeatPicture = {data, size};
     std::vector<std::uint8_t> payload;
@@ -72,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint8_t* picture = nullptr;
     orvel::BitmapInfoHeader header;
-    const int frameType = (pick & 0x80) ? 2 : 1;
+    const int frameType = (pick & 0x80) ? 2 : (pick & 0x40) ? 32 : 1;
     if (decoder.DecodeFrame(frameType, payload, format, picture, header, &refs) && picture != nullptr) {
         // Touch the whole picture so that a short buffer shows.
         const std::size_t bytes = static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight) *

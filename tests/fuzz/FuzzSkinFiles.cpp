@@ -4,40 +4,31 @@
 // its picture.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "skin/CSkinSet.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 
 // A folder of this process with an "rsc" folder in it.
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        const std::string f = std::filesystem::temp_directory_path().string() + "/fuzz-skin-" + std::to_string(::getpid());
+    static const std::string& folder = []() -> const std::string& {
+        const std::string& f = orvel::fuzz::ProcessFolder("fuzz-skin-");
         std::filesystem::create_directories(f + "/rsc");
         return f;
     }();
     return folder;
 }
 
-void Write(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Write(Folder() + "/rsc/Data01.dsc", data, size);
-    Write(Folder() + "/rsc/Data01.chk", data, size);
+    orvel::fuzz::WriteInput(Folder() + "/rsc/Data01.dsc", data, size);
+    orvel::fuzz::WriteInput(Folder() + "/rsc/Data01.chk", data, size);
     orvel::CSkinSet set;
     set.Load(Folder(), "Data01", 2);
     for (const auto& [id, item] : set.Items()) {

@@ -138,6 +138,13 @@ bool ParseOutline(const std::string& text, int& count, int& first)
     return at != std::string::npos && ToInt(text.substr(0, at), count) && ToInt(text.substr(at + 1), first);
 }
 
+std::int32_t ColourRef(const std::string& text)
+{
+    int r = 255, g = 255, b = 255;
+    ParseColour(text, r, g, b);
+    return r | (g << 8) | (b << 16);
+}
+
 } // namespace
 
 int LayoutItem::IntAttr(const std::string& key, int def) const
@@ -463,6 +470,46 @@ bool ParseWords(const std::string& path, const std::string& text, WordList& out,
     }
     out = std::move(list);
     return true;
+}
+
+SkinItem ItemRecord(const LayoutItem& item)
+{
+    SkinItem r;
+    r.id = item.id;
+    r.left = item.x;
+    r.top = item.y;
+    r.right = item.kind == "point" ? item.w : item.x + item.w;
+    r.bottom = item.kind == "point" ? item.h : item.y + item.h;
+    r.visible = item.IntAttr("visible", 1);
+    r.imageFlag = item.HasImage() ? 1 : 0;
+    static const std::pair<const char*, std::int32_t> kKinds[] = {
+        {"picture", kPictureKind}, {"window", kWindowKind}, {"button", kButtonKind}, {"label", kLabelKind},
+        {"combo", kComboKind},     {"picbox", kPictureBoxKind}, {"image", kImageKind}, {"rect", kPointKind},
+        {"point", kPointKind}};
+    for (const auto& [name, kind] : kKinds)
+        if (item.kind == name)
+            r.kind = kind;
+    if (item.kind == "label") {
+        r.paramA = ColourRef(item.Attr("colour", "#e6e9ee"));
+        r.paramB = item.IntAttr("font", 12);
+    } else if (item.kind == "combo") {
+        r.paramB = item.IntAttr("list", 1);
+        r.paramC = item.IntAttr("sort", 0);
+    } else if (item.kind == "picbox") {
+        r.paramB = item.IntAttr("click", 0);
+    } else if (item.kind == "point") {
+        r.paramB = item.twoPoints ? 2 : 1;
+        r.paramC = item.IntAttr("next", -1);
+    }
+    const std::string outline = item.Attr("outline");
+    if (!outline.empty()) {
+        const std::size_t at = outline.find('@');
+        r.paramB = std::stoi(outline.substr(0, at));
+        r.paramC = std::stoi(outline.substr(at + 1));
+    }
+    r.paramB = item.IntAttr("param", r.paramB);
+    r.paramC = item.IntAttr("paramc", r.paramC);
+    return r;
 }
 
 } // namespace orvel::skinbuilder

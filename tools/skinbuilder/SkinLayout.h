@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "skin/SkinItem.h"
+
 namespace orvel::skinbuilder {
 
 struct LayoutItem {
@@ -90,6 +92,10 @@ struct WordList {
     std::map<std::string, std::string> words;
 };
 bool ParseWords(const std::string& path, const std::string& text, WordList& out, std::string& error);
+
+// The descriptor record of an item; the image offset is left for the caller,
+// which knows where the item's picture lies in the container.
+SkinItem ItemRecord(const LayoutItem& item);
 
 // The parts of a "#rrggbb" colour; false when it is not one.
 bool ParseColour(const std::string& text, int& r, int& g, int& b);
