@@ -1,6 +1,7 @@
 #include "playback/ui/CPresentedFrames.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 namespace orvel {
 
@@ -45,7 +46,12 @@ void CPresentedFrames::PresentFrame(int channel, const FrameEntry& record, const
 
 void CPresentedFrames::Stop(StopReason reason)
 {
-    // Never waits here: this may run on the timer's thread.
+    // On the window's thread (a seek, a step) play stops before the engine
+    // moves; from the timer's thread the request is queued, never waited for.
+    if (QThread::currentThread() == thread()) {
+        emit StopRequested(static_cast<int>(reason));
+        return;
+    }
     QMetaObject::invokeMethod(this, [this, reason] { emit StopRequested(static_cast<int>(reason)); },
                               Qt::QueuedConnection);
 }

@@ -45,7 +45,8 @@ public:
 signals:
     // On the GUI thread, once for any number of frames presented before it ran.
     void FramesPresented();
-    // On the GUI thread: the engine asks to end continuous play.
+    // On the GUI thread: the engine asks to end continuous play (at once
+    // when it asked on that thread).
     void StopRequested(int reason);
 
 private:
