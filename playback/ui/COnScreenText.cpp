@@ -49,6 +49,8 @@ QFont BoldFace(int pixelSize)
 
 } // namespace
 
+constexpr int kFullStampWidth = 320;
+
 QFont COnScreenText::LabelFont() { return BoldFace(12); }
 
 // A cell height of 16 pixels (ascent and descent), as the face was asked for.
@@ -93,7 +95,9 @@ void COnScreenText::Draw(QPainter& painter, const QSize& client, const OnScreenT
                          EventLabelColour(text.eventFlags));
     }
     if (text.visible && text.textOn && text.timeStampOn && text.hasPicture && text.time != 0) {
-        painter.setFont(TimeStampFont());
+        // Windows narrower than a 320-pixel picture take a smaller face, so
+        // that the stamp leaves the camera's own caption readable.
+        painter.setFont(right >= kFullStampWidth ? TimeStampFont() : BoldFace(11));
         DrawOutlined(painter, right - 3, bottom - timeStampGap, true, TimeStampText(text.time, text.milliseconds),
                      QColor(255, 255, 0));
     }

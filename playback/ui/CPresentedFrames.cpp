@@ -34,6 +34,11 @@ void CPresentedFrames::PresentFrame(int channel, const FrameEntry& record, const
         slot.picture = std::move(image);
         slot.serial = ++m_serial;
     }
+    // A seek or a step on the window's thread shows its pictures at once.
+    if (QThread::currentThread() == thread()) {
+        emit FramesPresented();
+        return;
+    }
     if (!m_deliveryPending.exchange(true))
         QMetaObject::invokeMethod(
             this,

@@ -43,7 +43,8 @@ public:
     static QImage ToImage(const DecodedPicture& picture);
 
 signals:
-    // On the GUI thread, once for any number of frames presented before it ran.
+    // On the GUI thread, once for any number of frames the timer presented
+    // before it ran; at once for each frame presented on the GUI thread.
     void FramesPresented();
     // On the GUI thread: the engine asks to end continuous play (at once
     // when it asked on that thread).
