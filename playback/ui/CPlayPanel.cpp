@@ -1,6 +1,7 @@
 #include "playback/ui/CPlayPanel.h"
 
 #include <QPainter>
+#include <tuple>
 
 #include "data/CBackupMgr.h"
 #include "playback/PlaybackTimer.h"
@@ -221,10 +222,10 @@ void CPlayPanel::Execute(int command)
     case kStop:
         StopPlay();
         return;
-    case kHourUp: MoveTime(60, true); return;
-    case kHourDown: MoveTime(-60, true); return;
-    case kMinuteUp: MoveTime(1, false); return;
-    case kMinuteDown: MoveTime(-1, false); return;
+    case kHourUp: MoveTime(60); return;
+    case kHourDown: MoveTime(-60); return;
+    case kMinuteUp: MoveTime(1); return;
+    case kMinuteDown: MoveTime(-1); return;
     case kChannelUp: MoveChannel(1); return;
     case kChannelDown: MoveChannel(-1); return;
     default: return;
@@ -241,16 +242,12 @@ void CPlayPanel::StopPlay()
         StopAudio();
 }
 
-void CPlayPanel::MoveTime(int minutes, bool hours)
+std::pair<int, int> CPlayPanel::MovedTime(int hour, int minute, int deltaMinutes)
 {
-    StopPlay();
-    DateTimeOfInterest& c = Host().Current();
-    int hour = std::max(c.hour, 0);
-    int minute = std::max(c.minute, 0);
-    if (hours) {
-        hour += minutes / 60;
+    if (deltaMinutes == 60 || deltaMinutes == -60) {
+        hour += deltaMinutes / 60;
     } else {
-        minute += minutes;
+        minute += deltaMinutes;
         if (minute > 59) {
             minute = 0;
             ++hour;
@@ -259,15 +256,18 @@ void CPlayPanel::MoveTime(int minutes, bool hours)
             --hour;
         }
     }
-    if (hour > 23) {
-        hour = 23;
-        minute = 59;
-    } else if (hour < 0) {
-        hour = 0;
-        minute = 0;
-    }
-    c.hour = hour;
-    c.minute = minute;
+    if (hour > 23)
+        return {23, 59};
+    if (hour < 0)
+        return {0, 0};
+    return {hour, minute};
+}
+
+void CPlayPanel::MoveTime(int deltaMinutes)
+{
+    StopPlay();
+    DateTimeOfInterest& c = Host().Current();
+    std::tie(c.hour, c.minute) = MovedTime(std::max(c.hour, 0), std::max(c.minute, 0), deltaMinutes);
     UpdateTimeDisplays();
     if (Host().Backup().IsOpen())
         SeekCurrent(kAllChannelMask);

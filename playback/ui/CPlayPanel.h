@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "playback/PlaybackEngine.h"
 #include "skin/CSkinPanel.h"
@@ -71,6 +72,10 @@ public:
     // The day bar's thumb let go at position p (0 to its drawing width).
     void JumpToBarPosition(int position);
 
+    // The time after an hour (deltaMinutes +-60) or minute (+-1) button,
+    // kept within 00:00 and 23:59.
+    static std::pair<int, int> MovedTime(int hour, int minute, int deltaMinutes);
+
     PlayMode Mode() const { return m_mode.load(); }
     bool TimerRunning() const;
     // Tests drive the timer: ticks come only from FireTimer(), on the caller's thread.
@@ -88,7 +93,7 @@ private:
     void StartTimer(PlayMode mode);
     void StopTimer();
     std::uint16_t StepMask() const;
-    void MoveTime(int minutes, bool hours);
+    void MoveTime(int deltaMinutes);
     void MoveChannel(int delta);
     void SeekCurrent(std::uint16_t mask);
     void StopAudio();

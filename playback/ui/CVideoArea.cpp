@@ -6,8 +6,10 @@
 #include <numeric>
 #include <vector>
 
+#include "data/BackupTypes.h"
 #include "data/CBackupMgr.h"
 #include "data/LocalTime.h"
+#include "playback/ui/CAudioMgr.h"
 #include "playback/ui/CChannelPanel.h"
 #include "playback/ui/CLayoutPanel.h"
 #include "playback/ui/CPlayPanel.h"
@@ -221,6 +223,14 @@ void CVideoArea::ShowFrame(int channel, const PresentedFrame& frame)
         if (CPlayPanel* play = PlayPanelOf(m_host))
             play->OnFrameShown(t->second + frame.record.milliseconds * 0.001, minute != m_lastMinute);
         m_lastMinute = minute;
+    }
+    // Picture mode: the recording of the current camera turned to one with
+    // sound, which starts playing.
+    const std::uint8_t flags = frame.record.eventFlags;
+    if (m_viewMode == 3 && channel == m_selected) {
+        if (flags != m_lastFlags && (flags & EventFlags::Audio))
+            m_host.Audio().StartAudio();
+        m_lastFlags = flags;
     }
     if (LayoutHasLarge(m_layout) && channel == m_largeChannel)
         ShowChannel(m_large, channel);

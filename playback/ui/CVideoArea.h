@@ -105,6 +105,7 @@ private:
     bool m_changing = false;
     std::array<std::uint64_t, 16> m_shownSerial{};
     int m_lastMinute = -1;
+    std::uint8_t m_lastFlags = 0;   // of the selected camera's last frame
     std::atomic<std::uint16_t> m_screenMask{0xFFFF};
 };
 

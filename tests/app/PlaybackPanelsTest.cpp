@@ -337,6 +337,15 @@ TEST_F(PlaybackPanelsTest, GroupButtonsMoveTheWindowsAndStopAtTheEnds)
     Channels()->NextGroup();
     ASSERT_EQ(Shown(), (std::vector<int>{12, 13, 14, 15}));
     EXPECT_FALSE(Channels()->NextButton()->isEnabled());
+    // Played on, each window shows its own camera's newest picture.
+    Click(CPlayPanel::kPlay);
+    Ticks(10);
+    Click(CPlayPanel::kStop);
+    for (int i = 0; i < 4; ++i) {
+        const PresentedFrame latest = m_app->Frames().Latest(12 + i);
+        EXPECT_EQ(Area()->Window(i)->Picture(), latest.picture) << i;
+        EXPECT_EQ(Area()->Window(i)->Text().time, latest.record.time) << i;
+    }
     Channels()->NextGroup();
     EXPECT_EQ(Shown(), (std::vector<int>{12, 13, 14, 15}));
     for (int i = 0; i < 4; ++i)
@@ -414,23 +423,24 @@ TEST_F(PlaybackPanelsTest, HourAndMinuteButtonsSeekAndClampAtTheDayEnds)
     EXPECT_EQ(WindowTime(0) / 60000, (Start8() + 120000) / 60000);
     Click(CPlayPanel::kMinuteDown);
     EXPECT_EQ(Play()->MinuteDisplay()->Text(), QStringLiteral("01"));
+    // Past the recording (08:00 to 08:03): the seek shows its last minute.
+    Click(CPlayPanel::kHourUp);
+    EXPECT_EQ(WindowTime(0), Start8() + 2 * 60000);
+    EXPECT_EQ(Play()->MinuteDisplay()->Text(), QStringLiteral("02"));
+}
+
+TEST(PlayPanelTime, HourAndMinuteMovesStayWithinTheDay)
+{
     struct Case {
-        int hour, minute, command, wantHour, wantMinute;
+        int hour, minute, delta, wantHour, wantMinute;
     };
     const Case cases[] = {
-        {23, 10, CPlayPanel::kHourUp, 23, 59},   {0, 0, CPlayPanel::kMinuteDown, 0, 0},
-        {10, 59, CPlayPanel::kMinuteUp, 11, 0},  {0, 30, CPlayPanel::kHourDown, 0, 0},
-        {5, 0, CPlayPanel::kMinuteDown, 4, 59},  {23, 59, CPlayPanel::kMinuteUp, 23, 59},
+        {23, 10, 60, 23, 59}, {0, 0, -1, 0, 0},    {10, 59, 1, 11, 0}, {0, 30, -60, 0, 0},
+        {5, 0, -1, 4, 59},    {23, 59, 1, 23, 59}, {8, 15, 60, 9, 15}, {8, 15, -60, 7, 15},
     };
-    for (const Case& c : cases) {
-        m_frame->Current().hour = c.hour;
-        m_frame->Current().minute = c.minute;
-        // Nothing recorded there: the seek shows nothing new and the time stays.
-        Play()->Execute(c.command);
-        EXPECT_EQ(Play()->HourDisplay()->Text(), QString::asprintf("%02d", c.wantHour)) << c.hour << ":" << c.minute;
-        EXPECT_EQ(Play()->MinuteDisplay()->Text(), QString::asprintf("%02d", c.wantMinute));
-        Settle();
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(CPlayPanel::MovedTime(c.hour, c.minute, c.delta), std::make_pair(c.wantHour, c.wantMinute))
+            << c.hour << ":" << c.minute << " by " << c.delta;
 }
 
 TEST_F(PlaybackPanelsTest, ChannelButtonsWrapOverTheBackupsChannels)
@@ -472,6 +482,142 @@ TEST_F(PlaybackPanelsTest, DayBarShowsTheRecordedMinutesAndJumpsByClick)
     Settle();
     EXPECT_EQ(WindowTime(0) / 1000, Start8() / 1000);
     EXPECT_EQ(bar->ThumbPosition(), 64);
+}
+
+TEST_F(PlaybackPanelsTest, SequenceStepsThroughTheGroupsAndWrapsToTheFirst)
+{
+    OpenBackup();
+    Layouts()->Execute(1801);   // 2X2
+    ASSERT_TRUE(Layouts()->Button(CLayoutPanel::kSequenceCommand)->isEnabled());
+    Layouts()->Execute(CLayoutPanel::kSequenceCommand);
+    EXPECT_TRUE(Layouts()->SequenceRunning());
+    const std::vector<std::vector<int>> expected = {{4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {0, 1, 2, 3}};
+    for (const auto& channels : expected) {
+        QTimerEvent tick(Layouts()->SequenceTimerId());
+        QCoreApplication::sendEvent(Layouts(), &tick);
+        EXPECT_EQ(Shown(), channels);
+    }
+    Layouts()->Execute(CLayoutPanel::kSequenceCommand);
+    EXPECT_FALSE(Layouts()->SequenceRunning());
+    // All cameras on screen: nothing to step through.
+    Layouts()->Execute(1803);
+    EXPECT_FALSE(Layouts()->Button(CLayoutPanel::kSequenceCommand)->isEnabled());
+}
+
+TEST_F(PlaybackPanelsTest, PopupButtonRunsItsCountdownTimer)
+{
+    OpenBackup();
+    EXPECT_EQ(Layouts()->PopupCountdown(), -1);
+    Layouts()->Execute(CLayoutPanel::kPopupCommand);
+    EXPECT_EQ(Layouts()->PopupCountdown(), 0);
+    EXPECT_NE(Layouts()->PopupTimerId(), 0);
+    EXPECT_NE(Layouts()->PopupTimerId(), Layouts()->SequenceTimerId());
+    EXPECT_TRUE(Layouts()->Button(CLayoutPanel::kPopupCommand)->IsLit());
+    // A layout change leaves the popup button as it is.
+    Layouts()->Execute(1801);
+    EXPECT_TRUE(Layouts()->Button(CLayoutPanel::kPopupCommand)->IsLit());
+    Layouts()->Execute(CLayoutPanel::kPopupCommand);
+    EXPECT_EQ(Layouts()->PopupCountdown(), -1);
+    EXPECT_FALSE(Layouts()->Button(CLayoutPanel::kPopupCommand)->IsLit());
+}
+
+TEST_F(PlaybackPanelsTest, VendorThreePagesShowTheirChannels)
+{
+    OpenBackup(kSixteen, 3);
+    EXPECT_EQ(Layouts()->ButtonCount(), 18);
+    struct Case {
+        int command;
+        int layout;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {1813, kLayout2X2, {4, 5, 6, 7}},
+        {1815, kLayout2X2, {12, 13, 14, 15}},
+        {1817, kLayout3X3, {9, 10, 11, 12, 13, 14, 15, -1, -1}},
+        {1816, kLayout3X3, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {1812, kLayout2X2, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        Layouts()->Execute(c.command);
+        EXPECT_EQ(Area()->Layout(), c.layout) << c.command;
+        EXPECT_EQ(Shown(), c.shown) << c.command;
+        EXPECT_TRUE(Layouts()->Button(c.command)->IsLit()) << c.command;
+    }
+}
+
+TEST_F(PlaybackPanelsTest, FewCamerasLeaveOnlyTheSmallLayoutsEnabled)
+{
+    constexpr char kThree[] = "[Camera]\nNumber=3\n[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=1m\n"
+                              "Channels=0-2\nRate=1\n";
+    OpenBackup(kThree);
+    EXPECT_TRUE(Layouts()->Button(1800)->isEnabled());
+    EXPECT_TRUE(Layouts()->Button(1801)->isEnabled());
+    for (int command : {1802, 1803, 1805, 1806, 1807, 1808, 1809})
+        EXPECT_FALSE(Layouts()->Button(command)->isEnabled()) << command;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(Channels()->ChannelButton(c)->isEnabled(), c < 3) << c;
+    m_frame->SetViewMode(3);
+    EXPECT_FALSE(Layouts()->Button(1801)->isEnabled());
+    m_frame->SetViewMode(2);
+}
+
+TEST_F(PlaybackPanelsTest, FullScreenFillsTheWindowAndEscapeComesBack)
+{
+    OpenBackup();
+    Layouts()->Execute(1801);
+    Channels()->NextGroup();
+    const QRect normal = Area()->geometry();
+    QTest::keyClick(m_frame.get(), Qt::Key_F11);
+    EXPECT_TRUE(Area()->IsFullScreen());
+    EXPECT_EQ(Area()->geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_FALSE(Play()->isVisible());
+    EXPECT_EQ(Area()->Window(3)->geometry(), LayOut(kLayout2X2, {1024, 768}).small[3]);
+    // The windows keep their cameras.
+    EXPECT_EQ(Shown(), (std::vector<int>{4, 5, 6, 7}));
+    QTest::keyClick(m_frame.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Area()->IsFullScreen());
+    EXPECT_EQ(Area()->geometry(), normal);
+    EXPECT_TRUE(Play()->isVisible());
+    Layouts()->Execute(CLayoutPanel::kFullScreenCommand);
+    EXPECT_TRUE(Area()->IsFullScreen());
+    Layouts()->Execute(CLayoutPanel::kFullScreenCommand);
+    EXPECT_EQ(Area()->geometry(), normal);
+}
+
+TEST_F(PlaybackPanelsTest, KeysDoWhatTheirButtonsDo)
+{
+    OpenBackup();
+    QTest::keyClick(m_frame.get(), Qt::Key_Space);
+    EXPECT_EQ(Play()->Mode(), PlayMode::Play);
+    EXPECT_TRUE(Play()->Button(CPlayPanel::kPlay)->IsLit());
+    QTest::keyClick(m_frame.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Play()->Mode(), PlayMode::FastPlay);
+    QTest::keyClick(m_frame.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(Play()->Mode(), PlayMode::BackPlay);
+    QTest::keyClick(m_frame.get(), Qt::Key_Space);
+    EXPECT_EQ(Play()->Mode(), PlayMode::Stop);
+    EXPECT_TRUE(Play()->Button(CPlayPanel::kStop)->IsLit());
+    const std::int64_t before = WindowTime(3);
+    QTest::keyClick(m_frame.get(), Qt::Key_Right);
+    Settle();
+    EXPECT_GT(WindowTime(3), before);
+    QTest::keyClick(m_frame.get(), Qt::Key_Plus);
+    QTest::keyClick(m_frame.get(), Qt::Key_Plus);
+    EXPECT_EQ(Play()->Speed(), 3);
+    QTest::keyClick(m_frame.get(), Qt::Key_Minus);
+    EXPECT_EQ(Play()->Speed(), 2);
+    EXPECT_EQ(m_app->Frames().SelectedSpeed(), 2);
+    QTest::keyClick(m_frame.get(), Qt::Key_2);
+    EXPECT_EQ(Area()->Layout(), kLayout2X2);
+    EXPECT_TRUE(Layouts()->Button(1801)->IsLit());
+    QTest::keyClick(m_frame.get(), Qt::Key_Up);
+    EXPECT_EQ(Play()->HourDisplay()->Text(), QStringLiteral("08"));
+    QTest::keyClick(m_frame.get(), Qt::Key_End);
+    Settle();
+    EXPECT_EQ(Play()->MinuteDisplay()->Text(), QStringLiteral("02"));
+    QTest::keyClick(m_frame.get(), Qt::Key_Home);
+    Settle();
+    EXPECT_EQ(Play()->MinuteDisplay()->Text(), QStringLiteral("00"));
 }
 
 // A window's picture against the channel's decoded picture stretched to it,
