@@ -44,7 +44,7 @@ void CAudioMgr::StartAudio()
     PlaybackEngine& engine = m_host.Engine();
     m_audioChannel = channel;
     m_reader = std::make_unique<AudioChunkReader>(m_host.Backup(), [&engine] { return engine.PlayPositionMs(); });
-    m_reader->OpenChannel(channel, engine.Reader().Key());
+    m_reader->OpenChannel(channel, play->PlayedFile());
     m_reader->PositionAt(static_cast<std::int32_t>(engine.PlayPositionMs() / 1000));
     m_reader->StartSync();
     m_playerOpen = m_player.Open([this] { return NextSecond(); }, 1) == 1;

@@ -42,6 +42,8 @@ constexpr int kBoxes[2][4][6] = {
     {{74, 42, 102, 61, 92, 44}, {30, 18, 59, 37, 45, 20}, {74, 18, 102, 37, 92, 20}, {30, 42, 70, 61, 52, 44}},
 };
 
+std::uint32_t PackFileKey(const FileKey& key) { return std::uint32_t{key.driveLetter} << 16 | key.fileNumber; }
+
 } // namespace
 
 CPlayPanel::CPlayPanel(CPanelHost& host, QWidget* parent) : CSkinPanel(QStringLiteral("Data09"), host, parent)
@@ -77,8 +79,10 @@ CPlayPanel::CPlayPanel(CPanelHost& host, QWidget* parent) : CSkinPanel(QStringLi
         // before the timer starts or are atomic.
         PlaybackEngine* engine = m_tickEngine.load();
         const CVideoArea* area = VideoAreaOf(Host());
-        if (engine && area)
+        if (engine && area) {
             engine->Tick(m_mode.load(), area->ScreenMask());
+            m_playedFile = PackFileKey(engine->Reader().Key());
+        }
     });
     connect(&Host().Frames(), &CPresentedFrames::StopRequested, this, &CPlayPanel::StopPlay);
     UpdateTimeDisplays();
@@ -118,6 +122,14 @@ void CPlayPanel::Press(int command, bool pressed)
         button->SetLit(pressed);
 }
 
+FileKey CPlayPanel::PlayedFile() const
+{
+    if (!TimerRunning())
+        return Host().Engine().Reader().Key();
+    const std::uint32_t packed = m_playedFile.load();
+    return FileKey{static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint16_t>(packed & 0xFFFF)};
+}
+
 bool CPlayPanel::TimerRunning() const { return m_timer->Running(); }
 
 bool CPlayPanel::FireTimer() { return m_timer->Fire(); }
@@ -128,6 +140,7 @@ void CPlayPanel::StartTimer(PlayMode mode)
     m_mode = mode;
     Host().Frames().SetSelectedSpeed(Speed());
     m_tickEngine = &Host().Engine();
+    m_playedFile = PackFileKey(Host().Engine().Reader().Key());
     if (CVideoArea* area = VideoAreaOf(Host()))
         area->SetPlaying(true);
     if (m_manualTimer)
@@ -178,7 +191,7 @@ void CPlayPanel::Execute(int command)
         ReleaseAll();
         Press(kPlay);
         StartTimer(PlayMode::Play);
-        RequestSingleChannelAudio();
+        RequestSingleChannelAudio();   // after the start: sound needs the stop button released
         return;
     case kFastPlay:
         if (Mode() == PlayMode::FastPlay && TimerRunning())

@@ -77,6 +77,9 @@ public:
     static std::pair<int, int> MovedTime(int hour, int minute, int deltaMinutes);
 
     PlayMode Mode() const { return m_mode.load(); }
+    // The data file the engine plays from: while the timer runs, as its
+    // last tick left it (the engine's reader belongs to the timer's thread).
+    FileKey PlayedFile() const;
     bool TimerRunning() const;
     // Tests drive the timer: ticks come only from FireTimer(), on the caller's thread.
     void SetManualTimer(bool manual) { m_manualTimer = manual; }
@@ -106,6 +109,7 @@ private:
     CDayBar* m_dayBar = nullptr;
     std::atomic<PlayMode> m_mode{PlayMode::Stop};
     std::atomic<PlaybackEngine*> m_tickEngine{nullptr};
+    std::atomic<std::uint32_t> m_playedFile{0};   // drive letter << 16 | file number
     std::unique_ptr<PlaybackTimer> m_timer;
     bool m_manualTimer = false;
     double m_seconds = 0;
