@@ -60,15 +60,24 @@ void COnScreenText::DrawOutlined(QPainter& painter, int x, int y, bool alignRigh
                                  const QColor& colour)
 {
     const QFontMetrics metrics(painter.font());
-    const int left = alignRight ? x - metrics.horizontalAdvance(text) : x;
-    const int baseline = y + metrics.ascent();
-    painter.setPen(Qt::black);
+    const int width = metrics.horizontalAdvance(text);
+    const int left = alignRight ? x - width : x;
+    // The black shape is drawn once and stamped at the eight neighbours:
+    // text is the costly part of a window's paint, every frame in play.
+    QImage shape(width + 2, metrics.height() + 2, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter black(&shape);
+        black.setFont(painter.font());
+        black.setPen(Qt::black);
+        black.drawText(1, 1 + metrics.ascent(), text);
+    }
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (dx != 0 || dy != 0)
-                painter.drawText(left + dx, baseline + dy, text);
+                painter.drawImage(left - 1 + dx, y - 1 + dy, shape);
     painter.setPen(colour);
-    painter.drawText(left, baseline, text);
+    painter.drawText(left, y + metrics.ascent(), text);
 }
 
 void COnScreenText::Draw(QPainter& painter, const QSize& client, const OnScreenText& text, int timeStampGap)

@@ -350,10 +350,16 @@ void CPlayPanel::UpdateTimeDisplays()
     const CVideoArea* area = VideoAreaOf(Host());
     const int channel = area ? area->SelectedChannel() : 0;
     const DateTimeOfInterest& c = Host().Current();
-    ChannelDisplay()->SetText(QString::asprintf("%.2d", channel + 1));
-    HourDisplay()->SetText(QString::asprintf("%.2d", std::max(c.hour, 0)));
-    MinuteDisplay()->SetText(QString::asprintf("%.2d", std::max(c.minute, 0)));
-    SecondsDisplay()->SetText(QString::asprintf("%.2f", m_seconds));
+    // Every shown frame comes here: a display is redrawn only when its text changes.
+    const QString texts[] = {QString::asprintf("%.2d", channel + 1), QString::asprintf("%.2d", std::max(c.hour, 0)),
+                             QString::asprintf("%.2d", std::max(c.minute, 0)), QString::asprintf("%.2f", m_seconds)};
+    bool boxesChanged = false;
+    for (std::size_t d = 0; d < m_displays.size(); ++d) {
+        if (m_displays[d]->Text() == texts[d])
+            continue;
+        m_displays[d]->SetText(texts[d]);
+        boxesChanged = boxesChanged || m_displays[d]->geometry().isEmpty();
+    }
     // The day bar shows the current channel's recorded minutes.
     std::array<std::uint8_t, CDayBar::kMinutes> minutes{};
     CBackupMgr& backup = Host().Backup();
@@ -362,7 +368,8 @@ void CPlayPanel::UpdateTimeDisplays()
             minutes[static_cast<std::size_t>(m)] = backup.MinuteMap().At(channel, m);
     if (minutes != m_dayBar->Minutes())
         m_dayBar->SetMinutes(minutes);
-    update();
+    if (boxesChanged)
+        update();
 }
 
 void CPlayPanel::paintEvent(QPaintEvent* event)
