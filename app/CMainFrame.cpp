@@ -20,11 +20,13 @@
 #include "app/CProgressWindow.h"
 #include "app/CViewerApp.h"
 #include "export/ui/CPictureToolPanel.h"
+#include "playback/ui/CAudioMgr.h"
 #include "playback/ui/CChannelPanel.h"
 #include "playback/ui/CLayoutPanel.h"
 #include "playback/ui/CPlayPanel.h"
 #include "playback/ui/CVideoArea.h"
 #include "playback/ui/CVolumePanel.h"
+#include "playback/ui/PlaybackKeys.h"
 #include "search_ui/CCalendarSwitchPanel.h"
 #include "search_ui/CMonthCalendarPanel.h"
 #include "search_ui/CSearchPanel.h"
@@ -53,6 +55,7 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent)
     setAcceptDrops(true);
     m_skin.Load(QStringLiteral("Data01"), this);
     m_vendorCode = m_app.Settings().ReadVendorCode();
+    m_audio = std::make_unique<CAudioMgr>(*this);
     CreatePanels();
     m_background1 = m_skin.Picture(kBackground1);
     m_background2 = m_skin.Picture(kBackground2);
@@ -65,12 +68,16 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent)
     connect(open, &QShortcut::activated, this, &CMainFrame::OpenBackupFolder);
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &CMainFrame::ExitCommand);
+    InstallPlaybackKeys(*this, *this);
 }
 
 CMainFrame::~CMainFrame()
 {
     // An open still running ends first: its manager must not outlive the thread.
     m_job.reset();
+    // No tick and no sound outlive the window.
+    m_play->StopPlay();
+    m_audio->StopAudio();
 }
 
 void CMainFrame::CreatePanels()
@@ -110,6 +117,17 @@ int CMainFrame::ViewMode() const { return m_app.ViewMode(); }
 CBackupMgr& CMainFrame::Backup() { return m_app.Backup(); }
 PlaybackEngine& CMainFrame::Engine() { return m_app.Engine(); }
 DateTimeOfInterest& CMainFrame::Current() { return m_app.Current(); }
+CPresentedFrames& CMainFrame::Frames() { return m_app.Frames(); }
+
+void CMainFrame::RefreshBackup()
+{
+    m_videoArea->ResetDisplay();
+    m_channel->OnViewMode(ViewMode());
+    m_layout->OnViewMode(ViewMode());
+    m_layout->ApplyInitialLayout();
+    m_volume->OnViewMode(ViewMode());
+    m_play->UpdateTimeDisplays();
+}
 
 QWidget* CMainFrame::Panel(int itemId) const
 {
@@ -213,6 +231,7 @@ void CMainFrame::ExitCommand()
             return;
         }
     }
+    m_play->StopPlay();
     // The question comes with the normal cursor: the long part is over.
     auto* box = new QMessageBox(QMessageBox::NoIcon, kMessageCaption,
                                 QStringLiteral("Do you really want to exit program?"),
@@ -263,6 +282,9 @@ void CMainFrame::OpenFolder(const QString& folder, std::optional<OpenAt> at)
         return;
     }
     m_openAt = at;
+    // The engine and the backup are replaced at the end of the open.
+    m_play->StopPlay();
+    m_audio->StopAudio();
     EnableAllPanels(false);
     m_job = std::make_unique<CFolderOpenJob>(std::move(mgr), folder.toStdString(), *m_progress);
     connect(m_job.get(), &CFolderOpenJob::Finished, this, &CMainFrame::FinishOpen);
@@ -305,6 +327,7 @@ void CMainFrame::FinishOpen(bool ok)
         c.minute = 0;
     }
     c.second = 0;
+    RefreshBackup();
     Engine().Seek(c.year, c.month, c.day, c.hour, c.minute, kAllChannelMask);
     emit FolderOpened(true);
 }

@@ -18,6 +18,7 @@ class QMimeData;
 
 namespace orvel {
 
+class CAudioMgr;
 class CChannelPanel;
 class CClockPanel;
 class CCalendarSwitchPanel;
@@ -77,6 +78,12 @@ public:
     PlaybackEngine& Engine() override;
     DateTimeOfInterest& Current() override;
     QWidget* Panel(int itemId) const override;
+    CAudioMgr& Audio() override { return *m_audio; }
+    CPresentedFrames& Frames() override;
+
+    // After a new backup is open: the panels read it anew (layout, channel
+    // buttons, displays) and the windows go back to the idle picture.
+    void RefreshBackup();
 
     // The exit button: the exit question in view modes 1 and 2, back to
     // browse mode in view mode 3.
@@ -118,6 +125,7 @@ private:
     static QString DroppedFolder(const QMimeData* mime);
 
     CViewerApp& m_app;
+    std::unique_ptr<CAudioMgr> m_audio;
     CSkin m_skin;
     int m_vendorCode = 0;
 

@@ -11,7 +11,9 @@ class QWidget;
 
 namespace orvel {
 
+class CAudioMgr;
 class CBackupMgr;
+class CPresentedFrames;
 class PlaybackEngine;
 
 // The date and time the user is looking at; search panels, calendars and the
@@ -44,6 +46,11 @@ public:
 
     // A panel of the main window by its item id; null when it was not made.
     virtual QWidget* Panel(int itemId) const = 0;
+
+    // The window's audio output.
+    virtual CAudioMgr& Audio() = 0;
+    // The newest picture the engine presented per channel.
+    virtual CPresentedFrames& Frames() = 0;
 };
 
 } // namespace orvel

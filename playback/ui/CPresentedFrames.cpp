@@ -1,10 +1,37 @@
 #include "playback/ui/CPresentedFrames.h"
 
-#include <QMetaObject>
+#include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace orvel {
 
-CPresentedFrames::CPresentedFrames(QObject* parent) : QObject(parent) {}
+CPresentedFrames::CPresentedFrames(QObject* parent)
+    : QObject(parent), m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (m_wake.Get() >= 0) {
+        m_notifier = new QSocketNotifier(m_wake.Get(), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &CPresentedFrames::OnWake);
+    }
+}
+
+void CPresentedFrames::Wake()
+{
+    const std::uint64_t one = 1;
+    // A full counter (never in practice) still leaves the descriptor readable.
+    [[maybe_unused]] const ssize_t written = ::write(m_wake.Get(), &one, sizeof one);
+}
+
+void CPresentedFrames::OnWake()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(m_wake.Get(), &count, sizeof count);
+    if (m_stopPending.exchange(false))
+        emit StopRequested(m_stopReason.load());
+    if (m_deliveryPending.exchange(false))
+        emit FramesPresented();
+}
 
 QImage CPresentedFrames::ToImage(const DecodedPicture& picture)
 {
@@ -33,21 +60,27 @@ void CPresentedFrames::PresentFrame(int channel, const FrameEntry& record, const
         slot.picture = std::move(image);
         slot.serial = ++m_serial;
     }
+    // A seek or a step on the window's thread shows its pictures at once.
+    if (QThread::currentThread() == thread()) {
+        emit FramesPresented();
+        return;
+    }
     if (!m_deliveryPending.exchange(true))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_deliveryPending = false;
-                emit FramesPresented();
-            },
-            Qt::QueuedConnection);
+        Wake();
 }
 
 void CPresentedFrames::Stop(StopReason reason)
 {
-    // Never waits here: this may run on the timer's thread.
-    QMetaObject::invokeMethod(this, [this, reason] { emit StopRequested(static_cast<int>(reason)); },
-                              Qt::QueuedConnection);
+    // On the window's thread (a seek, a step) play stops before the engine
+    // moves; from the timer's thread it is left for the GUI thread, never
+    // waited for.
+    if (QThread::currentThread() == thread()) {
+        emit StopRequested(static_cast<int>(reason));
+        return;
+    }
+    m_stopReason = static_cast<int>(reason);
+    m_stopPending = true;
+    Wake();
 }
 
 PresentedFrame CPresentedFrames::Latest(int channel) const

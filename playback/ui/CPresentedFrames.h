@@ -1,15 +1,20 @@
 #pragma once
 // The viewer's side of the playback engine: it keeps the newest picture the
 // engine presented for every channel (converted once, on the engine's
-// thread) and tells the GUI thread with one queued call, however many
-// pictures arrived meanwhile. Widgets draw from these slots.
+// thread) and wakes the GUI thread once, however many pictures arrived
+// meanwhile. Widgets draw from these slots. The wake-up is an eventfd that
+// the GUI thread's event loop watches: no Qt event crosses threads, and the
+// write and read of the descriptor order the slots' writes before the GUI
+// thread's reads (also for ThreadSanitizer, which sees descriptors).
 
 #include <QImage>
 #include <QObject>
+#include <QSocketNotifier>
 #include <array>
 #include <atomic>
 #include <mutex>
 
+#include "base/FileDescriptor.h"
 #include "playback/PlaybackSink.h"
 
 namespace orvel {
@@ -43,16 +48,25 @@ public:
     static QImage ToImage(const DecodedPicture& picture);
 
 signals:
-    // On the GUI thread, once for any number of frames presented before it ran.
+    // On the GUI thread, once for any number of frames the timer presented
+    // before it ran; at once for each frame presented on the GUI thread.
     void FramesPresented();
-    // On the GUI thread: the engine asks to end continuous play.
+    // On the GUI thread: the engine asks to end continuous play (at once
+    // when it asked on that thread).
     void StopRequested(int reason);
 
 private:
+    void Wake();
+    void OnWake();
+
     mutable std::mutex m_mutex;
     std::array<PresentedFrame, kChannelCount> m_frames;
     std::uint64_t m_serial = 0;
     std::atomic<bool> m_deliveryPending{false};
+    std::atomic<bool> m_stopPending{false};
+    std::atomic<int> m_stopReason{0};
+    FileDescriptor m_wake;
+    QSocketNotifier* m_notifier = nullptr;
     std::atomic<int> m_speed{1};
 };
 

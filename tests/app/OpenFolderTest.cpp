@@ -38,9 +38,10 @@ TEST_F(OpenFolderTest, OpenSeeksEveryChannelToTheStartOfTheEarliestDay)
     EXPECT_EQ(c.year, 2024);
     EXPECT_EQ(c.month, 3);
     EXPECT_EQ(c.day, 5);
-    EXPECT_EQ(c.hour, 0);
+    // The seek from 00:00 finds the first recording of every channel at
+    // 08:00; the pictures shown make that the time of interest.
+    EXPECT_EQ(c.hour, 8);
     EXPECT_EQ(c.minute, 0);
-    // The seek from 00:00 finds the first recording of every channel at 08:00.
     EXPECT_EQ(m_app->Frames().PresentMask(), 0xFFFF);
     for (int channel = 0; channel < 16; ++channel) {
         const PresentedFrame f = m_app->Frames().Latest(channel);
