@@ -53,4 +53,9 @@ CSkinButton* CPlayPanel::Button(int command) const
     return k >= 0 && k < kButtonCount ? m_buttons[static_cast<std::size_t>(k)] : nullptr;
 }
 
+// Nothing plays continuously yet: there is no play mode to end.
+void CPlayPanel::StopPlay() {}
+
+void CPlayPanel::UpdateTimeDisplays() { update(); }
+
 } // namespace orvel

@@ -44,6 +44,10 @@ public:
     CSkinLabel* MinuteDisplay() const { return m_displays[2]; }
     CSkinLabel* SecondsDisplay() const { return m_displays[3]; }
     CSkinThreeImageControl* DayBar() const { return m_dayBar; }
+    // Ends any play mode (the stop button's action).
+    void StopPlay();
+    // Shows the current channel, hour, minute and second, and the day bar.
+    void UpdateTimeDisplays();
 
 private:
     std::array<CSkinButton*, kButtonCount> m_buttons{};

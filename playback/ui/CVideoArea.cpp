@@ -11,6 +11,14 @@ CVideoArea::CVideoArea(CPanelHost& host, QWidget* parent) : QWidget(parent), m_h
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void CVideoArea::ResetDisplay() { update(); }
+
+void CVideoArea::SetSelectedChannel(int channel)
+{
+    if (channel >= 0 && channel < 16)
+        m_selectedChannel = channel;
+}
+
 void CVideoArea::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);

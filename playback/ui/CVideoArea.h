@@ -17,6 +17,11 @@ public:
 
     int ViewMode() const { return m_viewMode; }
     void OnViewMode(int mode) { m_viewMode = mode; }
+    // Clears every window to the idle picture.
+    void ResetDisplay();
+    // The channel the area's commands act on, 0..15.
+    void SetSelectedChannel(int channel);
+    int SelectedChannel() const { return m_selectedChannel; }
     CPanelHost& Host() const { return m_host; }
 
 protected:
@@ -25,6 +30,7 @@ protected:
 private:
     CPanelHost& m_host;
     int m_viewMode = 0;
+    int m_selectedChannel = 0;
 };
 
 } // namespace orvel
