@@ -44,6 +44,17 @@ QFont Arial(int pixels, bool bold = false)
     return font;
 }
 
+// The date and time of interest become the day and minute shown.
+void SetCurrent(DateTimeOfInterest& c, const CivilDate& day, tb::HourMinute at)
+{
+    c.year = day.year;
+    c.month = day.month;
+    c.day = day.day;
+    c.hour = at.hour;
+    c.minute = at.minute;
+    c.second = 0;
+}
+
 QColor Rgb(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 } // namespace
@@ -75,7 +86,8 @@ CTimeBarWindow::CTimeBarWindow(CPanelHost& host, QWidget* parent)
     for (const Spec& s : specs) {
         auto* button = new CSkinButton(this);
         m_skin.Button(s.item, s.caption, s.toggle, false, button, kFirstCommand + s.item - 1);
-        button->setGeometry(ItemRect(s.item));
+        if (button->y() >= tb::kScaleBottom)
+            button->move(button->x(), button->y() + m_layout.Shift());
         m_buttons[s.item - 1] = button;
     }
     m_buttons[item::kDaylight - 1]->setToolTip(daylight);
@@ -133,13 +145,7 @@ bool CTimeBarWindow::OpenDay(const CivilDate& day)
     if (play)
         play->StopPlay();
 
-    DateTimeOfInterest& c = m_host.Current();
-    c.year = day.year;
-    c.month = day.month;
-    c.day = day.day;
-    c.hour = 0;
-    c.minute = 0;
-    c.second = 0;
+    SetCurrent(m_host.Current(), day, {});
     m_date = day;
     m_typed.clear();
     m_selection = {};
@@ -204,13 +210,7 @@ std::int64_t CTimeBarWindow::NotBefore(const CivilDate& day, tb::HourMinute at) 
 
 void CTimeBarWindow::SeekTo(const CivilDate& day, tb::HourMinute at)
 {
-    DateTimeOfInterest& c = m_host.Current();
-    c.year = day.year;
-    c.month = day.month;
-    c.day = day.day;
-    c.hour = at.hour;
-    c.minute = at.minute;
-    c.second = 0;
+    SetCurrent(m_host.Current(), day, at);
     if (auto* play = qobject_cast<CPlayPanel*>(m_host.Panel(kPlayPanelItem)))
         play->UpdateTimeDisplays();
     m_host.Engine().Seek(day.year, day.month, day.day, at.hour, at.minute, kAllChannelMask, NotBefore(day, at));

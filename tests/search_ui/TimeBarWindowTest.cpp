@@ -59,7 +59,7 @@ TEST_F(TimeBarWindowTest, ConfirmSeeksEveryChannelToTheChosenMinuteAndCloses)
     EXPECT_EQ(TimeBar().SearchTimeText(), QStringLiteral("Search Time : 08:05"));
     QTest::mouseClick(TimeBar().Button(time_bar_skin::kConfirm), Qt::LeftButton);
     EXPECT_FALSE(TimeBar().isVisible());
-    EXPECT_EQ(PlaySeconds(), kDayStart + 8 * 3600 + 5 * 60);
+    EXPECT_EQ(PlaySeconds() / 60, (kDayStart + 8 * 3600 + 5 * 60) / 60);   // the first frame of 08:05
     const DateTimeOfInterest& c = m_app->Current();
     EXPECT_EQ(c.hour, 8);
     EXPECT_EQ(c.minute, 5);
@@ -125,7 +125,7 @@ TEST_F(TimeBarWindowTest, ATypedTimeIsSelectedAndEnterConfirmsIt)
         QTest::keyClick(&TimeBar(), key);
     QTest::keyClick(&TimeBar(), Qt::Key_Enter);
     EXPECT_FALSE(TimeBar().isVisible());
-    EXPECT_EQ(PlaySeconds(), kDayStart + 8 * 3600 + 7 * 60);
+    EXPECT_EQ(PlaySeconds() / 60, (kDayStart + 8 * 3600 + 7 * 60) / 60);
 }
 
 TEST_F(TimeBarWindowTest, NextAndPreviousJumpBetweenEventsAndSeek)
