@@ -98,27 +98,44 @@ void CCalendarPanel::mousePressEvent(QMouseEvent* event)
 void CCalendarPanel::paintEvent(QPaintEvent* event)
 {
     CSkinPanel::paintEvent(event);
-    if (!DrawsCalendar() || Host().Current().year < mc::kFirstYear)
+    if (Host().Current().year < mc::kFirstYear)
         return;
     QPainter painter(this);
-    DrawCalendar(painter);
+    DrawHeader(painter);
+    if (DrawsCalendar()) {
+        DrawCalendar(painter);
+        return;
+    }
+    // The year and month buttons still work here: the grid's place points
+    // to the calendar that shows their month.
+    QFont hint(QStringLiteral("Arial"));
+    hint.setPixelSize(11);
+    painter.setFont(hint);
+    painter.setPen(QColor(0x8b, 0x94, 0x9e));
+    painter.drawText(RectOf(kCalendarGrid), Qt::AlignCenter | Qt::TextWordWrap, Text(texts::kCalendar));
 }
 
-void CCalendarPanel::DrawCalendar(QPainter& painter) const
+QRect CCalendarPanel::RectOf(int item) const
+{
+    const SkinRect r = Skin().Rectangle(item);
+    return QRect(QPoint(r[0], r[1]), QPoint(r[2] - 1, r[3] - 1));
+}
+
+void CCalendarPanel::DrawHeader(QPainter& painter) const
 {
     const DateTimeOfInterest& c = Host().Current();
-    painter.setRenderHint(QPainter::Antialiasing, false);
     QFont header(QStringLiteral("Arial"));
     header.setPixelSize(15);
     header.setBold(true);
     painter.setFont(header);
     painter.setPen(Qt::white);
-    const auto rectOf = [this](int item) {
-        const SkinRect r = Skin().Rectangle(item);
-        return QRect(QPoint(r[0], r[1]), QPoint(r[2] - 1, r[3] - 1));
-    };
-    painter.drawText(rectOf(kYearText), Qt::AlignCenter, QString::asprintf("%.4d", c.year));
-    painter.drawText(rectOf(kMonthText), Qt::AlignCenter, QString::asprintf("%.2d", c.month));
+    painter.drawText(RectOf(kYearText), Qt::AlignCenter, QString::asprintf("%.4d", c.year));
+    painter.drawText(RectOf(kMonthText), Qt::AlignCenter, QString::asprintf("%.2d", c.month));
+}
+
+void CCalendarPanel::DrawCalendar(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
 
     QFont number(QStringLiteral("Arial"));
     number.setPixelSize(10);

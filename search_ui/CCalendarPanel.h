@@ -62,6 +62,8 @@ protected:
 
 private:
     void Step(month_calendar::YearMonth to);
+    QRect RectOf(int item) const;
+    void DrawHeader(QPainter& painter) const;
     void DrawCalendar(QPainter& painter) const;
 
     std::array<CSkinButton*, 4> m_buttons{};
