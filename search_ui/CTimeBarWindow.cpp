@@ -174,6 +174,7 @@ bool CTimeBarWindow::OpenDay(const CivilDate& day)
     Button(item::kDaylight)->SetLit(m_daylight);
     Button(item::kDaylight)->setVisible(m_transition.isTransition);
     emit DaylightShown(m_daylight);
+    m_host.EnableAllPanels(false);
     show();
     raise();
     setFocus();
@@ -225,14 +226,8 @@ void CTimeBarWindow::Confirm()
     if (auto* play = qobject_cast<CPlayPanel*>(m_host.Panel(kPlayPanelItem)))
         play->StopPlay();
     SeekTo(m_date, m_selection);
-    hide();
+    Close();
     emit Confirmed();
-}
-
-void CTimeBarWindow::Close()
-{
-    m_typed.clear();
-    hide();
 }
 
 void CTimeBarWindow::Select(tb::HourMinute at)
@@ -367,16 +362,13 @@ QString CTimeBarWindow::SearchTimeText() const
     return QStringLiteral("Search Time : ") + shown;
 }
 
-void CTimeBarWindow::showEvent(QShowEvent* event)
+void CTimeBarWindow::Close()
 {
-    QWidget::showEvent(event);
-    m_host.EnableAllPanels(false);
-}
-
-void CTimeBarWindow::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
+    // Not from a hide event: the main window hides its children while it
+    // is being destroyed, when it can no longer be asked for anything.
+    m_typed.clear();
     m_selecting = m_dragging = false;
+    hide();
     m_host.EnableAllPanels(true);
 }
 

@@ -42,7 +42,7 @@ public:
     bool OpenDay(const CivilDate& day);
     // Seeks to the selection on all channels and closes.
     void Confirm();
-    // Closes without seeking.
+    // Closes without seeking and gives the other panels back.
     void Close();
 
     // Selects the hour and minute under x (any y).
@@ -92,8 +92,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void Place();
