@@ -329,6 +329,7 @@ void CMainFrame::FinishOpen(bool ok)
     c.second = 0;
     RefreshBackup();
     Engine().Seek(c.year, c.month, c.day, c.hour, c.minute, kAllChannelMask);
+    m_search->RedrawCalendars();
     emit FolderOpened(true);
 }
 

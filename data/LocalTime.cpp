@@ -34,6 +34,25 @@ CivilDate CivilFromDays(std::int64_t days)
     return {year, month, day};
 }
 
+std::int64_t DaysFromCivil(const CivilDate& date)
+{
+    // The same eras as CivilFromDays, counted back to front.
+    const std::int64_t year = date.year - (date.month <= 2 ? 1 : 0);
+    const std::int64_t era = FloorDiv(year, 400);
+    const std::int64_t yoe = year - era * 400;
+    const std::int64_t mp = date.month > 2 ? date.month - 3 : date.month + 9;
+    const std::int64_t doy = (153 * mp + 2) / 5 + date.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int WeekdayOf(const CivilDate& date)
+{
+    // 1970-01-01 was a Thursday.
+    const std::int64_t days = DaysFromCivil(date) + 4;
+    return static_cast<int>(days - FloorDiv(days, 7) * 7);
+}
+
 LocalFields ToLocalFields(std::int64_t time)
 {
     if (const std::optional<LocalFields> f = TryLocalFields(time))

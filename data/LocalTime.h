@@ -44,6 +44,10 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 
 // Civil date of a count of days since 1970-01-01 (proleptic Gregorian).
 CivilDate CivilFromDays(std::int64_t days);
+// Count of days since 1970-01-01 of a civil date (the inverse of CivilFromDays).
+std::int64_t DaysFromCivil(const CivilDate& date);
+// Day of the week of a civil date, 0 = Sunday.
+int WeekdayOf(const CivilDate& date);
 
 struct LocalFields {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

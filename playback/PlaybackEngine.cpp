@@ -464,17 +464,19 @@ void PlaybackEngine::StepBackward(std::uint16_t mask)
     WalkBackward(mask);
 }
 
-void PlaybackEngine::Seek(int year, int month, int day, int hour, int minute, std::uint16_t mask)
+void PlaybackEngine::Seek(int year, int month, int day, int hour, int minute, std::uint16_t mask,
+                          std::int64_t notBefore)
 {
     m_sink.Stop(StopReason::BeforeMove);
     std::unique_lock busy(m_busy, std::try_to_lock);
     if (!busy)
         return;
-    if (SeekLocked(year, month, day, hour, minute, mask))
+    if (SeekLocked(year, month, day, hour, minute, mask, notBefore))
         WalkAndPresent(Walk::Present, mask);
 }
 
-bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask)
+bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask,
+                                std::int64_t notBefore)
 {
     // The day's lists, complete: a load started just before (a calendar
     // pick) ends first.
@@ -500,7 +502,7 @@ bool PlaybackEngine::SeekLocked(int year, int month, int day, int hour, int minu
         if (!(candidates & Bit(c)))
             continue;
         for (const MinMapRecord& r : m_days->Channel(c)) {
-            if (r.time <= 0 || clock.LocalMinuteOfDay(r.time) < wanted)
+            if (r.time <= 0 || r.time < notBefore || clock.LocalMinuteOfDay(r.time) < wanted)
                 continue;
             if (!chosen || r.time < chosen->time ||
                 (r.time == chosen->time && SameFile(r, *chosen) && r.blockPosition < chosen->blockPosition))

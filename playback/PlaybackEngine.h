@@ -52,7 +52,11 @@ public:
     // or backward by mode; nothing in the step modes or before a first seek.
     void Tick(PlayMode mode, std::uint16_t mask);
 
-    void Seek(int year, int month, int day, int hour, int minute, std::uint16_t mask);
+    // Shows the first recording at or after the local hour and minute of the
+    // date, and none before notBefore (UTC seconds): on the day the clocks go
+    // back, the change time reaches the second occurrence of the repeated hour.
+    void Seek(int year, int month, int day, int hour, int minute, std::uint16_t mask,
+              std::int64_t notBefore = std::numeric_limits<std::int64_t>::min());
     void AdvanceForward(std::int64_t stepMs, std::uint16_t mask);
     void AdvanceBackward(std::int64_t stepMs, std::uint16_t mask);
     void StepForward(std::uint16_t mask);
@@ -94,7 +98,7 @@ private:
     // over between them clears the key-seen flag): a key frame's references
     // belong to the frames after it.
     bool ReferencesServeBackward(int channel) const;
-    bool SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask);
+    bool SeekLocked(int year, int month, int day, int hour, int minute, std::uint16_t mask, std::int64_t notBefore);
     bool GoToLastLocked(std::uint16_t mask);
     void ClearKeysOutside(std::uint16_t mask);
 

@@ -20,6 +20,8 @@ public:
 
     CSkinButton* CalendarButton() const { return m_calendar; }
     CSkinButton* ControlsButton() const { return m_controls; }
+    // The month calendar (true) or the layout and channel panels.
+    void Show(bool calendar);
 
 private:
     CSkinButton* m_calendar = nullptr;

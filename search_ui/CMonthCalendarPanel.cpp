@@ -1,20 +1,19 @@
 #include "search_ui/CMonthCalendarPanel.h"
 
+#include "search_ui/CSearchPanel.h"
+#include "skin/CPanelHost.h"
+
 namespace orvel {
 
 CMonthCalendarPanel::CMonthCalendarPanel(CPanelHost& host, QWidget* parent)
-    : CSkinPanel(QStringLiteral("Data16"), host, parent)
+    : CCalendarPanel(QStringLiteral("Data16"), host, parent, kFirstCommand)
 {
-    const LanguageKey* tips[] = {&texts::kYearDown, &texts::kYearUp, &texts::kMonthDown, &texts::kMonthUp};
-    for (int item = kYearDown; item <= kMonthUp; ++item) {
-        const QString tip = Text(*tips[item - 1]);
-        m_buttons[item - 1] = AddButton(item, kFirstCommand + item - 1, tip, tip);
-    }
 }
 
-CSkinButton* CMonthCalendarPanel::Button(int item) const
+CTimeBarWindow* CMonthCalendarPanel::TimeBar() const
 {
-    return item >= kYearDown && item <= kMonthUp ? m_buttons[item - 1] : nullptr;
+    const auto* search = qobject_cast<CSearchPanel*>(Host().Panel(kSearchPanelItem));
+    return search ? search->TimeBar() : nullptr;
 }
 
 } // namespace orvel

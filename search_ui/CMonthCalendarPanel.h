@@ -1,34 +1,20 @@
 #pragma once
 // The month calendar panel (item 13 of the main window, vendor code 3 only,
-// skin set Data16): year and month buttons and the month calendar's place.
+// skin set Data16): the same calendar as the search panel's, in the place of
+// the layout and channel panels; its day click opens the same time-bar window.
 
-#include "skin/CSkinPanel.h"
+#include "search_ui/CCalendarPanel.h"
 
 namespace orvel {
 
-class CSkinButton;
-
-class CMonthCalendarPanel : public CSkinPanel {
+class CMonthCalendarPanel : public CCalendarPanel {
     Q_OBJECT
 public:
-    enum Item {
-        kBackground = 0,
-        kYearDown = 1,
-        kYearUp = 2,
-        kMonthDown = 3,
-        kMonthUp = 4,
-        kCalendarGrid = 10,
-        kYearText = 11,
-        kMonthText = 12,
-    };
     static constexpr int kFirstCommand = 1211;
 
     explicit CMonthCalendarPanel(CPanelHost& host, QWidget* parent = nullptr);
 
-    CSkinButton* Button(int item) const;
-
-private:
-    CSkinButton* m_buttons[kMonthUp] = {};
+    CTimeBarWindow* TimeBar() const override;
 };
 
 } // namespace orvel

@@ -1,30 +1,24 @@
 #pragma once
-// The search panel (item 6 of the main window, skin set Data03): year and
-// month buttons, the month calendar's place, the folder selection, the
-// picture mode ("Detail Search") and the daylight buttons. Its folder button
-// opens a backup folder through the main window.
+// The search panel (item 6 of the main window, skin set Data03): the month
+// calendar with its year and month buttons, the folder selection, the
+// picture mode ("Detail Search") and the daylight buttons. It owns the
+// time-bar window its calendar (and the month calendar panel's) opens, and
+// the window's keys: PageUp and PageDown move the calendar by a month, N and
+// P jump to the next and previous motion or sensor event of the day played.
 
-#include "skin/CSkinPanel.h"
+#include "search_ui/CCalendarPanel.h"
 
 namespace orvel {
 
 class CSkinButton;
 
-class CSearchPanel : public CSkinPanel {
+class CSearchPanel : public CCalendarPanel {
     Q_OBJECT
 public:
-    enum Item {
-        kBackground = 0,
-        kYearDown = 1,
-        kYearUp = 2,
-        kMonthDown = 3,
-        kMonthUp = 4,
+    enum ButtonItem {
         kSelectFolder = 5,
         kDetailSearch = 6,
         kDaylight = 7,
-        kCalendarGrid = 10,   // rectangle: the first cell's corner and the grid's extent
-        kYearText = 11,       // rectangle of the year
-        kMonthText = 12,      // rectangle of the month
     };
     // Commands of the buttons: kFirstCommand + item - 1.
     static constexpr int kFirstCommand = 1201;
@@ -34,9 +28,20 @@ public:
     CSkinButton* Button(int item) const;
     // The picture mode button follows the view mode (off until a backup is open).
     void SetPictureModeEnabled(bool enable);
+    CTimeBarWindow* TimeBar() const override { return m_timeBar; }
+    bool DrawsCalendar() const override;
+
+    // N and P of the main window: from the play position to the start of the
+    // next (previous) event of the day it lies in; false when there is none.
+    bool JumpToEvent(bool forward);
 
 private:
-    CSkinButton* m_buttons[kDaylight] = {};
+    void AddShortcuts(QWidget* window);
+
+    CSkinButton* m_folder = nullptr;
+    CSkinButton* m_detail = nullptr;
+    CSkinButton* m_daylight = nullptr;
+    CTimeBarWindow* m_timeBar = nullptr;
 };
 
 } // namespace orvel

@@ -11,8 +11,9 @@ enum Item {
     kClose = 2,         // button
     kZoomIn = 3,        // button
     kZoomOut = 4,       // button
-    kVendorFirst = 5,   // the two further buttons of vendor code 3
-    kVendorSecond = 6,
+    kVendorFirst = 5,   // the two further buttons of vendor code 3: the
+    kVendorSecond = 6,  // previous and the next event of the day
+    kDaylight = 7,      // button, on the day the clocks go back: which hour
     kChart = 10,        // rectangle: the chart area
     kScale = 11,        // rectangle: the scale strip (a click zooms)
     kScrollBar = 12,    // rectangle: the first hour's scroll bar
@@ -20,6 +21,7 @@ enum Item {
     kSearchTime = 14,   // rectangle: "Search Time : HH:MM"
     kCaption = 15,      // rectangle: the caption area that drags the window
     kChannelNames = 16, // rectangle: the "CH-NN" labels left of the rows
+    kLegend = 17,       // rectangle: the colours of the event kinds
 };
 
 } // namespace orvel::time_bar_skin

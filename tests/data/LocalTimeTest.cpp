@@ -43,6 +43,18 @@ TEST(CalendarTest, CivilFromDaysMatchesTheRuntime)
     }
 }
 
+TEST(CalendarTest, DaysFromCivilAndWeekdayMatchTheRuntime)
+{
+    for (std::int64_t days = -800; days < 30000; days += 3) {
+        const std::time_t t = static_cast<std::time_t>(days * 86400);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        const CivilDate date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+        EXPECT_EQ(DaysFromCivil(date), days);
+        EXPECT_EQ(WeekdayOf(date), tm.tm_wday) << days;
+    }
+}
+
 std::int64_t FieldsMinute(std::int64_t t)
 {
     const LocalFields f = ToLocalFields(t);

@@ -57,7 +57,8 @@ std::map<std::string, std::vector<int>> WantedItems()
                         time_bar_skin::kZoomIn,     time_bar_skin::kZoomOut,      time_bar_skin::kVendorFirst,
                         time_bar_skin::kVendorSecond, time_bar_skin::kChart,      time_bar_skin::kScale,
                         time_bar_skin::kScrollBar,  time_bar_skin::kDateText,     time_bar_skin::kSearchTime,
-                        time_bar_skin::kCaption,    time_bar_skin::kChannelNames};
+                        time_bar_skin::kCaption,    time_bar_skin::kChannelNames, time_bar_skin::kDaylight,
+                        time_bar_skin::kLegend};
     wanted["Data21"] = Range(print_preview_skin::kBackground, print_preview_skin::kClose);
     return wanted;
 }
