@@ -20,6 +20,7 @@
 #include "app/CProgressWindow.h"
 #include "app/CViewerApp.h"
 #include "export/ui/CPictureToolPanel.h"
+#include "export/ui/CPictureView.h"
 #include "playback/ui/CChannelPanel.h"
 #include "playback/ui/CLayoutPanel.h"
 #include "playback/ui/CPlayPanel.h"
@@ -92,6 +93,8 @@ void CMainFrame::CreatePanels()
     m_skin.ChildWindow(kSearch, m_search);
     m_tools = new CPictureToolPanel(*this, this);
     m_skin.ChildWindow(kPictureTools, m_tools);
+    m_pictureView = new CPictureView(m_app.Frames(), m_videoArea);
+    m_tools->SetPictureView(m_pictureView);
     m_exit = new CExitPanel(*this, this);
     m_skin.ChildWindow(kExit, m_exit);
     connect(m_exit, &CExitPanel::ExitCommand, this, &CMainFrame::ExitCommand);
@@ -139,6 +142,7 @@ void CMainFrame::SetViewMode(int request)
         m_search->show();
         m_search->SetPictureModeEnabled(request == 2);
         m_tools->hide();
+        m_pictureView->SetPictureMode(false, 0);
         if (request == 1 && m_monthCalendar)
             m_monthCalendar->hide();
         break;
@@ -146,6 +150,7 @@ void CMainFrame::SetViewMode(int request)
         m_app.SetViewModeValue(3);
         m_tools->show();
         m_search->hide();
+        m_pictureView->SetPictureMode(true, m_videoArea->SelectedChannel());
         break;
     case 5:
         m_layout->hide();
@@ -254,6 +259,12 @@ void CMainFrame::OpenFolder(const QString& folder, std::optional<OpenAt> at)
 {
     if (IsOpening())
         return;
+    // A running export reads the open backup: another one may replace it only afterwards.
+    if (m_tools->ExportRunning()) {
+        ShowMessage(QStringLiteral("An AVI export is running. Open the folder when it has ended."));
+        emit FolderOpened(false);
+        return;
+    }
     m_app.SetBackupFolder(folder.toStdString());
     std::string error;
     std::unique_ptr<CBackupMgr> mgr = m_app.NewBackupMgr(error);

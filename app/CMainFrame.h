@@ -27,6 +27,7 @@ class CLayoutPanel;
 class CLogoPanel;
 class CMonthCalendarPanel;
 class CPictureToolPanel;
+class CPictureView;
 class CPlayPanel;
 class CProgressWindow;
 class CSearchPanel;
@@ -98,6 +99,8 @@ public:
     CSearchPanel* SearchPanel() const { return m_search; }
     CPlayPanel* PlayPanel() const { return m_play; }
     CVideoArea* VideoArea() const { return m_videoArea; }
+    CPictureToolPanel* PictureTools() const { return m_tools; }
+    CPictureView* PictureView() const { return m_pictureView; }
 
 signals:
     // A folder open has ended; ok tells whether the backup is now the new one.
@@ -129,6 +132,7 @@ private:
     CPlayPanel* m_play = nullptr;
     CSearchPanel* m_search = nullptr;
     CPictureToolPanel* m_tools = nullptr;
+    CPictureView* m_pictureView = nullptr;   // picture mode's view inside the video area
     CExitPanel* m_exit = nullptr;
     CClockPanel* m_clock = nullptr;
     CCalendarSwitchPanel* m_switch = nullptr;

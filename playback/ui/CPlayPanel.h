@@ -45,11 +45,17 @@ public:
     CSkinLabel* SecondsDisplay() const { return m_displays[3]; }
     CSkinThreeImageControl* DayBar() const { return m_dayBar; }
 
+    // Stops any play mode (the stop button's action).
+    void StopPlay() { m_stopped = true; }
+    // True while no play mode runs: the picture tools act only then.
+    bool IsStopped() const { return m_stopped; }
+
 private:
     std::array<CSkinButton*, kButtonCount> m_buttons{};
     CSkinComboBox* m_speedList = nullptr;
     std::array<CSkinLabel*, 4> m_displays{};
     CSkinThreeImageControl* m_dayBar = nullptr;
+    bool m_stopped = true;
 };
 
 } // namespace orvel

@@ -18,6 +18,9 @@ public:
     int ViewMode() const { return m_viewMode; }
     void OnViewMode(int mode) { m_viewMode = mode; }
     CPanelHost& Host() const { return m_host; }
+    // The channel the tools work on, 0..15.
+    void SetSelectedChannel(int channel) { m_selectedChannel = channel; }
+    int SelectedChannel() const { return m_selectedChannel; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +28,7 @@ protected:
 private:
     CPanelHost& m_host;
     int m_viewMode = 0;
+    int m_selectedChannel = 0;
 };
 
 } // namespace orvel
