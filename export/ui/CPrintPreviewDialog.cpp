@@ -107,9 +107,8 @@ void CPageView::paintEvent(QPaintEvent*)
     painter.fillRect(sheet, m_sheetEnabled ? Qt::white : QColor(0xc8, 0xc8, 0xc8));
     painter.setPen(Qt::black);
     painter.drawRect(sheet.adjusted(0, 0, -1, -1));
-    painter.translate(sheet.topLeft());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    DrawPrintPage(painter, sheet.size(), m_job, m_layout, m_page);
+    DrawPrintPage(painter, sheet, m_job, m_layout, m_page);
 }
 
 void CPageView::mousePressEvent(QMouseEvent* event)
@@ -311,7 +310,7 @@ bool CPrintPreviewDialog::PrintDocument(QPrinter& printer, int copiesInRow)
             if (!first && !printer.newPage())
                 return false;
             first = false;
-            DrawPrintPage(painter, area, m_job, m_layout, page);
+            DrawPrintPage(painter, QRect(QPoint(0, 0), area), m_job, m_layout, page);
         }
     }
     return painter.end();

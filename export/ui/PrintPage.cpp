@@ -82,14 +82,14 @@ void DrawOutlined(QPainter& painter, const QPoint& at, const QString& text)
 
 } // namespace
 
-void DrawPrintPage(QPainter& painter, const QSize& device, const PrintJob& job, const PrintLayout& layout, int page)
+void DrawPrintPage(QPainter& painter, const QRect& device, const PrintJob& job, const PrintLayout& layout, int page)
 {
     const int W = job.paperMm.width() * 10;
     const int H = job.paperMm.height() * 10;
     const int Dw = device.width(), Dh = device.height();
     painter.save();
     painter.setWindow(0, 0, W, H);
-    painter.setViewport(Dw / 20, Dh / 20, Dw - Dw / 10, Dh - Dh / 10);
+    painter.setViewport(device.x() + Dw / 20, device.y() + Dh / 20, Dw - Dw / 10, Dh - Dh / 10);
     const int cellW = (W - layout.columns * 30 + 30) / layout.columns;
     const int cellH = (H - layout.rows * 30 + 30) / layout.rows;
     QFont font(QStringLiteral("Liberation Sans"));
@@ -118,7 +118,7 @@ void DrawPrintPage(QPainter& painter, const QSize& device, const PrintJob& job, 
     footerFont.setPixelSize(std::max(6, Dh / 60));
     painter.setFont(footerFont);
     painter.setPen(Qt::black);
-    const QRect margin(Dw / 20, Dh - Dh / 20, Dw - Dw / 10, Dh / 20);
+    const QRect margin(device.x() + Dw / 20, device.y() + Dh - Dh / 20, Dw - Dw / 10, Dh / 20);
     painter.drawText(margin, Qt::AlignLeft | Qt::AlignVCenter, job.footer);
     painter.drawText(margin, Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("%1 / %2").arg(page).arg(job.PageCount(layout)));

@@ -5,6 +5,7 @@
 // and the picture's time written over it, and the footer under the cells.
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -50,7 +51,8 @@ QString PrintTimeText(std::int64_t time, std::uint16_t milliseconds);
 // The company name for the footer: DvrAppName.ini of the data directory, else the program's name.
 QString PrintFooter();
 
-// Draws page (1-based) into a device area of device pixels.
-void DrawPrintPage(QPainter& painter, const QSize& device, const PrintJob& job, const PrintLayout& layout, int page);
+// Draws page (1-based) into a device area (device pixels: the sheet's rectangle
+// in the preview, the page from its top-left corner on a printer).
+void DrawPrintPage(QPainter& painter, const QRect& device, const PrintJob& job, const PrintLayout& layout, int page);
 
 } // namespace orvel
