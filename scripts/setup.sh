@@ -21,6 +21,7 @@ packages=(
   libgsm1-dev                                  # GSM 6.10 audio chunks (decoder; encoder in the simulator)
   libasound2-dev                               # wave output on ALSA (its null and file devices in tests)
   ffmpeg                                       # ffprobe and ffmpeg read our AVI clips in tests
+  poppler-utils                                # pdftotext, pdftoppm and pdfinfo read our printed PDF pages in tests
 )
 
 missing=()

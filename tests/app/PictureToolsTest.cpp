@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSpinBox>
 #include <QTest>
 #include <fstream>
@@ -360,6 +361,113 @@ TEST_F(PictureToolsTest, ClosingTheProgressWindowKeepsTheClipQuittingDeletesIt)
         job.reset();   // the program quits
         EXPECT_FALSE(fs::exists(out / "quit.avi"));
     }
+}
+
+TEST_F(PictureToolsTest, ZoomAndPanExcludeEachOtherAndThumbnailsToggleTheStrip)
+{
+    OpenInPictureMode(0);
+    auto press = [&](int item) {
+        CSkinButton* b = tools->Button(item);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    };
+    const struct {
+        int item;
+        bool zoomLit, panLit;
+        int tool;
+    } kSteps[] = {
+        {CPictureToolPanel::kZoom, true, false, CPictureView::kToolZoom},
+        {CPictureToolPanel::kPan, false, true, CPictureView::kToolPan},
+        {CPictureToolPanel::kZoom, true, false, CPictureView::kToolZoom},
+        {CPictureToolPanel::kZoom, false, false, CPictureView::kToolNone},
+    };
+    for (const auto& step : kSteps) {
+        press(step.item);
+        EXPECT_EQ(tools->Button(CPictureToolPanel::kZoom)->IsLit(), step.zoomLit);
+        EXPECT_EQ(tools->Button(CPictureToolPanel::kPan)->IsLit(), step.panLit);
+        EXPECT_EQ(view->MouseTool(), step.tool);
+    }
+    const QRect withStrip = view->ZoomViewRect();
+    press(CPictureToolPanel::kThumbnail);
+    EXPECT_FALSE(view->ThumbnailStripOn());
+    EXPECT_EQ(view->ZoomViewRect(), view->rect());
+    EXPECT_GT(view->HomeRect().height(), withStrip.height() / 2);
+    press(CPictureToolPanel::kThumbnail);
+    EXPECT_TRUE(view->ThumbnailStripOn());
+    EXPECT_EQ(view->ZoomViewRect(), withStrip);
+}
+
+TEST_F(PictureToolsTest, VendorThreeShowsNoLevels)
+{
+    Start(3);
+    tools = m_frame->PictureTools();
+    tools->OnCommand(CPictureToolPanel::kFirstCommand + CPictureToolPanel::kContrastDown - 1);
+    EXPECT_EQ(tools->Contrast(), 118);
+    EXPECT_FALSE(tools->ContrastLevel()->isVisible());
+    EXPECT_TRUE(tools->ContrastLevel()->Text().isEmpty());
+}
+
+TEST_F(PictureToolsTest, PreviewAndPrintWithNothingMarkedSaySelectImage)
+{
+    OpenInPictureMode(0);
+    view->Strip().Reset();
+    test::ModalAnswers answers;
+    answers.ThenMessage();
+    answers.ThenMessage();
+    tools->PreviewCommand();
+    tools->PrintCommand();
+    EXPECT_EQ(answers.Messages(), (QStringList{"Select the pictures first.", "Select the pictures first."}));
+}
+
+TEST_F(PictureToolsTest, PrintWithoutAPrinterAsksForAPdfFile)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer";
+    OpenInPictureMode(2);
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->ThumbnailRect(0).center());
+    ASSERT_EQ(view->Strip().Marked(), (std::vector<int>{0, 2}));
+    const fs::path pdf = m_dir / "report.pdf";
+    test::ModalAnswers answers;
+    answers.ThenMessage(QMessageBox::Ok);   // "You select 2 images. Do you really want to print images?"
+    answers.ThenMessage();                  // "PrinterError"
+    answers.Then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        dialog->setDirectory(QString::fromStdString(m_dir.Path().string()));
+        name->setText(QStringLiteral("report.pdf"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answers.ThenMessage();   // "CompletePrint"
+    tools->PrintCommand();
+    EXPECT_EQ(answers.Messages(), (QStringList{"You select 2 images. Do you really want to print images?",
+                                               "No printer can be used.", "Printing is complete."}));
+    ASSERT_TRUE(fs::exists(pdf));
+    const test::RunResult info = test::RunProgram({"pdfinfo", pdf.string()}, m_dir);
+    EXPECT_NE(info.out.find("\nPages: "), std::string::npos) << info.out;
+    std::string pages = info.out.substr(info.out.find("\nPages: ") + 8);
+    EXPECT_EQ(std::stoi(pages), 1) << info.out;
+    EXPECT_NE(info.out.find("DVR : Printing"), std::string::npos) << info.out;
+}
+
+TEST_F(PictureToolsTest, AnotherFolderWaitsForARunningExport)
+{
+    OpenInPictureMode(0);
+    const fs::path out = m_dir / "clips";
+    fs::create_directories(out);
+    test::ModalAnswers answers;
+    answers.Then([&](QWidget* w) {
+        auto* dialog = qobject_cast<CAviExportDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->Minutes()->setValue(1);
+        dialog->FrameRate()->setValue(20);
+        dialog->AddFolder(QString::fromStdString(out.string()));
+        dialog->accept();
+    });
+    tools->AviCommand();
+    ASSERT_TRUE(tools->ExportRunning());
+    EXPECT_FALSE(Open(MakeBackup("second")));
+    EXPECT_TRUE(m_frame->Backup().IsOpen());
 }
 
 // ---- printing ----
