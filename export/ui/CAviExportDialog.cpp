@@ -205,7 +205,6 @@ void CAviExportDialog::accept()
     }
     m_message = new QMessageBox(QMessageBox::Warning, windowTitle(), refused, QMessageBox::Ok, this);
     m_message->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_message, &QObject::destroyed, this, [this] { m_message = nullptr; });
     m_message->open();
 }
 

@@ -6,6 +6,8 @@
 // the dialog open with a message when one fails.
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -14,7 +16,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QMessageBox;
 class QSpinBox;
 
 namespace orvel {
@@ -51,7 +52,7 @@ public:
     QCheckBox* Audio() const { return m_audio; }
     QComboBox* Targets() const { return m_targets; }
     // The message box a failed check opened, while it is open.
-    QMessageBox* Message() const { return m_message; }
+    QMessageBox* Message() const { return m_message.data(); }
 
     void accept() override;
 
@@ -66,7 +67,7 @@ private:
     QSpinBox* m_fps = nullptr;
     QCheckBox* m_audio = nullptr;
     QComboBox* m_targets = nullptr;
-    QMessageBox* m_message = nullptr;
+    QPointer<QMessageBox> m_message;
 };
 
 } // namespace orvel
