@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -63,6 +64,16 @@ QString VolumeKind(const QStorageInfo& volume, bool& removable)
 }
 
 } // namespace
+
+DateOrder UserDateOrder(const QLocale& locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype y = format.indexOf(QLatin1Char('y')), m = format.indexOf(QLatin1Char('M')),
+                    d = format.indexOf(QLatin1Char('d'));
+    if (y < 0 || m < 0 || d < 0 || (y < m && m < d))
+        return DateOrder::YearMonthDay;
+    return m < d ? DateOrder::MonthDayYear : DateOrder::DayMonthYear;
+}
 
 std::vector<AviTarget> AviTargets()
 {
@@ -180,6 +191,7 @@ AviExportRequest CAviExportDialog::Request() const
     request.durationSeconds = m_minutes->value() * 60 + m_seconds->value();
     request.frameRate = m_fps->value();
     request.audio = m_audio->isChecked();
+    request.dateOrder = UserDateOrder(QLocale());
     return request;
 }
 

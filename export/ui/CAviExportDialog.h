@@ -14,6 +14,7 @@
 #include "export/AviExport.h"
 
 class QCheckBox;
+class QLocale;
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -29,6 +30,9 @@ struct AviTarget {
 // The mounted volumes whose root we may write into, removable media first,
 // then the home folder; each labelled with its kind.
 std::vector<AviTarget> AviTargets();
+
+// The order of year, month and day in the locale's short dates, for the clip's captions.
+DateOrder UserDateOrder(const QLocale& locale);
 
 class CAviExportDialog : public QDialog {
     Q_OBJECT

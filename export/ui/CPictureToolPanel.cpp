@@ -165,7 +165,6 @@ void CPictureToolPanel::OnCommand(int controlId)
 
 void CPictureToolPanel::SaveCommand()
 {
-    CWaitCursor wait;
     if (!Stopped() || !NeedMarked() || !BackupOpen())
         return;
     const std::vector<int> marked = m_view->Strip().Marked();
@@ -189,6 +188,8 @@ void CPictureToolPanel::SaveCommand()
     const QString extension = QFileInfo(chosen).suffix();
     const std::optional<SnapshotFormat> format = StillFormat(extension);
 
+    // The wait cursor while the files are written, not over the dialogs a person answers.
+    std::optional<CWaitCursor> wait(std::in_place);
     CExportProgressWindow progress(window(), QStringLiteral("Save"));
     progress.Begin(QStringLiteral("Save BMP/JPG File..."), count);
     const std::string camera = Host().Backup().CameraNames().Name(m_view->Channel());
@@ -196,6 +197,7 @@ void CPictureToolPanel::SaveCommand()
         QThread::msleep(10);
         if (!format) {
             progress.hide();
+            wait.reset();
             QMessageBox::warning(this, kCaption, QStringLiteral("Unsupported File Format!!"));
             return;
         }
@@ -212,11 +214,13 @@ void CPictureToolPanel::SaveCommand()
         const SnapshotResult result = m_saver.Save(in, target.toStdString(), *format);
         if (!result.Ok()) {
             progress.hide();
+            wait.reset();
             QMessageBox::warning(this, kCaption,
                                  QString::fromStdString(result.message.empty() ? result.detail : result.message));
             return;
         }
         progress.Bar()->StepIt();
+        progress.Bar()->repaint();
     }
 }
 

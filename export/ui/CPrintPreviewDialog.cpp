@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QWindow>
 
 #include "export/ui/PrintPreviewSkin.h"
 #include "skin/CLanguage.h"
@@ -166,6 +167,37 @@ public:
         }
     }
     CSkinButton* buttons[pp::kClose + 1] = {};
+
+protected:
+    // The top strip moves the dialog.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || event->position().y() >= kDragStrip)
+            return;
+        QWidget* dialog = window();
+        if (dialog->windowHandle() && dialog->windowHandle()->startSystemMove())
+            return;
+        m_dragging = true;
+        m_last = event->globalPosition().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_dragging || event->buttons() != Qt::LeftButton)
+            return;
+        const QPoint cursor = event->globalPosition().toPoint();
+        window()->move(window()->pos() + cursor - m_last);
+        m_last = cursor;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_dragging = false;
+    }
+
+private:
+    static constexpr int kDragStrip = 54;
+    bool m_dragging = false;
+    QPoint m_last;
 };
 
 CPrintPreviewDialog::CPrintPreviewDialog(PrintJob job, CPanelHost& host, QWidget* parent)

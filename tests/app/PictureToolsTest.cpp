@@ -294,6 +294,14 @@ TEST_F(PictureToolsTest, AviDialogChecksInOrder)
     EXPECT_FALSE(fs::exists(unwritable));
 }
 
+TEST(AviExportDialog, CaptionsFollowTheUsersDateOrder)
+{
+    EXPECT_EQ(UserDateOrder(QLocale(QLocale::English, QLocale::UnitedStates)), DateOrder::MonthDayYear);
+    EXPECT_EQ(UserDateOrder(QLocale(QLocale::German, QLocale::Germany)), DateOrder::DayMonthYear);
+    EXPECT_EQ(UserDateOrder(QLocale(QLocale::Korean, QLocale::SouthKorea)), DateOrder::YearMonthDay);
+    EXPECT_EQ(UserDateOrder(QLocale(QLocale::Japanese, QLocale::Japan)), DateOrder::YearMonthDay);
+}
+
 TEST_F(PictureToolsTest, AviButtonExportsAClipFfprobeReadsAndKeepsOtherFiles)
 {
     OpenInPictureMode(0);
