@@ -93,7 +93,7 @@ void CMainFrame::CreatePanels()
     m_skin.ChildWindow(kSearch, m_search);
     m_tools = new CPictureToolPanel(*this, this);
     m_skin.ChildWindow(kPictureTools, m_tools);
-    m_pictureView = new CPictureView(m_app.Frames(), m_videoArea);
+    m_pictureView = new CPictureView(*this, m_app.Frames(), m_videoArea);
     m_tools->SetPictureView(m_pictureView);
     m_exit = new CExitPanel(*this, this);
     m_skin.ChildWindow(kExit, m_exit);

@@ -6,8 +6,10 @@
 #include <span>
 
 #include "data/LocalTime.h"
+#include "data/CBackupMgr.h"
 #include "decode/AdjustPicture.h"
 #include "playback/ui/CPresentedFrames.h"
+#include "skin/CPanelHost.h"
 
 namespace orvel {
 
@@ -153,7 +155,8 @@ double DragZoom(double zoom, int dx)
 
 // ---- the view ----
 
-CPictureView::CPictureView(CPresentedFrames& frames, QWidget* parent) : QWidget(parent), m_frames(frames)
+CPictureView::CPictureView(CPanelHost& host, CPresentedFrames& frames, QWidget* parent)
+    : QWidget(parent), m_host(host), m_frames(frames)
 {
     setObjectName(QStringLiteral("PictureView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -170,6 +173,9 @@ void CPictureView::SetPictureMode(bool on, int channel)
         return;
     }
     m_channel = std::clamp(channel, 0, kChannelCount - 1);
+    m_cameraName = m_host.Backup().IsOpen()
+                       ? QString::fromStdString(m_host.Backup().CameraNames().Name(m_channel))
+                       : QString();
     m_strip.Reset();
     m_large = QImage();
     m_zoom = 10;
@@ -309,8 +315,10 @@ void CPictureView::DrawOverlay(QPainter& painter) const
     if (m_large.isNull())
         return;
     const LocalFields t = ToLocalFields(m_largeRecord.time);
-    const QString text = QStringLiteral("CH-%1   %2/%3/%4 %5:%6:%7")
-                             .arg(m_channel + 1, 2, 10, QLatin1Char('0'))
+    const QString camera =
+        m_cameraName.isEmpty() ? QStringLiteral("CH-%1").arg(m_channel + 1, 2, 10, QLatin1Char('0')) : m_cameraName;
+    const QString text = QStringLiteral("%1   %2/%3/%4 %5:%6:%7")
+                             .arg(camera)
                              .arg(t.year)
                              .arg(t.month, 2, 10, QLatin1Char('0'))
                              .arg(t.day, 2, 10, QLatin1Char('0'))

@@ -15,6 +15,7 @@
 
 namespace orvel {
 
+class CPanelHost;
 class CPresentedFrames;
 
 // One picture of the strip: as presented, and as shown after the brightness
@@ -84,12 +85,13 @@ class CPictureView : public QWidget {
 public:
     enum MouseTool { kToolNone = 1, kToolZoom = 2, kToolPan = 3 };
 
-    CPictureView(CPresentedFrames& frames, QWidget* parent = nullptr);
+    CPictureView(CPanelHost& host, CPresentedFrames& frames, QWidget* parent = nullptr);
 
     // Enters picture mode on a channel (the strip refilled from empty) or leaves it.
     void SetPictureMode(bool on, int channel);
     bool PictureMode() const { return m_on; }
     int Channel() const { return m_channel; }
+    const QString& CameraName() const { return m_cameraName; }
     void SetThumbnailStrip(bool on);
     bool ThumbnailStripOn() const { return m_stripOn; }
     void SetMouseTool(int tool) { m_tool = tool; }
@@ -125,7 +127,9 @@ private:
     void OnFramesPresented();
     void DrawOverlay(QPainter& painter) const;
 
+    CPanelHost& m_host;
     CPresentedFrames& m_frames;
+    QString m_cameraName;
     CThumbnailStrip m_strip;
     bool m_on = false;
     bool m_stripOn = true;

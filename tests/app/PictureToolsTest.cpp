@@ -177,6 +177,7 @@ TEST_F(PictureToolsTest, PictureModeCollectsTheChannelsPicturesAndLeavesByExit)
 {
     OpenInPictureMode(4);
     EXPECT_EQ(view->Channel(), 0);
+    EXPECT_EQ(view->CameraName(), QStringLiteral("Gate"));
     EXPECT_EQ(view->geometry(), m_frame->VideoArea()->rect());
     EXPECT_EQ(view->Strip().WritePosition(), 5);   // the picture at entry and four steps
     EXPECT_EQ(view->Strip().Marked(), std::vector<int>{4});
