@@ -21,6 +21,7 @@
 #include "app/CViewerApp.h"
 #include "export/ui/CPictureToolPanel.h"
 #include "export/ui/CPictureView.h"
+#include "export/ui/CStillVerifyDialog.h"
 #include "playback/ui/CChannelPanel.h"
 #include "playback/ui/CLayoutPanel.h"
 #include "playback/ui/CPlayPanel.h"
@@ -66,6 +67,13 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent)
     connect(open, &QShortcut::activated, this, &CMainFrame::OpenBackupFolder);
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &CMainFrame::ExitCommand);
+    auto* verify = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    connect(verify, &QShortcut::activated, this, [this] {
+        const QString still = QFileDialog::getOpenFileName(this, QStringLiteral("Verify still"), DialogStartFolder(),
+                                                           QStringLiteral("Stills (*.bmp *.jpg *.jpeg)"));
+        if (!still.isEmpty())
+            VerifyStill(still);
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -363,14 +371,37 @@ QString CMainFrame::DroppedFolder(const QMimeData* mime)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
+QString CMainFrame::DroppedStill(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
+        return {};
+    const QString path = mime->urls().front().toLocalFile();
+    return IsStillFile(path) ? path : QString();
+}
+
+CStillVerifyDialog* CMainFrame::VerifyStill(const QString& still)
+{
+    CWaitCursor wait;
+    auto* dialog = new CStillVerifyDialog(still, StillVerifierProgram(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Run();
+    dialog->open();
+    return dialog;
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!IsOpening() && !DroppedFolder(event->mimeData()).isEmpty())
+    if ((!IsOpening() && !DroppedFolder(event->mimeData()).isEmpty()) || !DroppedStill(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
+    if (const QString still = DroppedStill(event->mimeData()); !still.isEmpty()) {
+        event->acceptProposedAction();
+        VerifyStill(still);
+        return;
+    }
     const QString folder = DroppedFolder(event->mimeData());
     if (folder.isEmpty())
         return;

@@ -31,6 +31,7 @@ class CPictureView;
 class CPlayPanel;
 class CProgressWindow;
 class CSearchPanel;
+class CStillVerifyDialog;
 class CVideoArea;
 class CViewerApp;
 class CVolumePanel;
@@ -85,6 +86,8 @@ public:
     // Opens a chosen folder (from the dialog, the command line or a drop).
     void OpenFolder(const QString& folder, std::optional<OpenAt> at = {});
     bool IsOpening() const { return m_job != nullptr; }
+    // Checks a still's watermark and shows the result (a dropped still, Ctrl+Shift+V).
+    CStillVerifyDialog* VerifyStill(const QString& still);
 
     CViewerApp& App() const { return m_app; }
     const CSkin& Skin() const { return m_skin; }
@@ -119,6 +122,7 @@ private:
     void FinishOpen(bool ok);
     void ShowMessage(const QString& text);
     static QString DroppedFolder(const QMimeData* mime);
+    static QString DroppedStill(const QMimeData* mime);
 
     CViewerApp& m_app;
     CSkin m_skin;

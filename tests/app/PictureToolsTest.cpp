@@ -3,6 +3,8 @@
 // export from it, the printed pages in a PDF and the preview's navigation.
 
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -19,6 +21,8 @@
 #include "export/ui/CPictureToolPanel.h"
 #include "export/ui/CPictureView.h"
 #include "export/ui/CPrintPreviewDialog.h"
+#include "export/ui/CStillVerifyDialog.h"
+#include "export/CSnapshotSave.h"
 #include "export/ui/PrintPreviewSkin.h"
 #include "export/ui/StillFileNames.h"
 #include "playback/ui/CVideoArea.h"
@@ -29,6 +33,7 @@
 #include "tests/common/ClipProbe.h"
 #include "tests/common/ModalAnswers.h"
 #include "tests/common/RunProgram.h"
+#include "tests/common/ScopedEnv.h"
 
 namespace orvel {
 namespace {
@@ -477,6 +482,57 @@ TEST_F(PictureToolsTest, AnotherFolderWaitsForARunningExport)
     ASSERT_TRUE(tools->ExportRunning());
     EXPECT_FALSE(Open(MakeBackup("second")));
     EXPECT_TRUE(m_frame->Backup().IsOpen());
+}
+
+// ---- verifying a dropped still ----
+
+TEST_F(PictureToolsTest, DroppedStillsAreVerifiedIntactOrAlteredWithTheAreasMarked)
+{
+    Start(0);
+    // The verifier found on the PATH, as for an installed viewer beside it.
+    const std::string path = fs::path(ORVEL_CLI).parent_path().string() + ":" + std::getenv("PATH");
+    test::ScopedEnv env("PATH", path.c_str());
+    // A still saved as the save button saves it.
+    QImage picture(352, 240, QImage::Format_RGB32);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 352; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 352, y, (x * y) % 256));
+    const std::vector<std::uint8_t> pixels = BgrBottomUp(picture);
+    SnapshotInput in;
+    in.pixels = pixels;
+    in.width = 352;
+    in.height = 240;
+    in.cameraName = "Gate";
+    in.time = 1709625600;
+    const SnapshotResult saved = SaveSnapshot(in, (m_dir / "still").string(), SnapshotFormat::Bmp);
+    ASSERT_TRUE(saved.Ok()) << saved.detail;
+    // The same still with a white square painted over it.
+    std::vector<std::uint8_t> bytes = test::ReadBytes(saved.path);
+    const std::size_t stride = 352 * 3;
+    for (int y = 100; y < 160; ++y)
+        std::fill_n(bytes.begin() + 54 + static_cast<std::ptrdiff_t>(y * stride + 120 * 3), 60 * 3, 0xFF);
+    const fs::path altered = m_dir / "altered.bmp";
+    std::ofstream(altered, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    const struct {
+        std::string file;
+        const char* verdict;
+    } kCases[] = {{saved.path, "INTACT"}, {altered.string(), "ALTERED"}};
+    for (const auto& c : kCases) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(c.file))});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_frame.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_frame.get(), &drop);
+        auto* dialog = m_frame->findChild<CStillVerifyDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->Verdict().startsWith(QLatin1String(c.verdict))) << dialog->Report().toStdString();
+        EXPECT_FALSE(dialog->Marked().isNull());
+        EXPECT_EQ(dialog->Marked().size(), QSize(352, 240));
+        delete dialog;
+    }
 }
 
 // ---- printing ----
