@@ -60,11 +60,16 @@ bool CStillVerifyDialog::Run()
     const QString err = QString::fromUtf8(verifier.readAllStandardError()).trimmed();
     // Exit 0: intact, 1: altered or no watermark, 2: the file could not be checked.
     const bool checked = verifier.exitStatus() == QProcess::NormalExit && verifier.exitCode() <= 1 && !out.isEmpty();
-    for (const QString& line : out.split(QLatin1Char('\n')))
+    QStringList lines;
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("verdict: ")))
             m_verdict = line.mid(9);
+        // The marked picture is shown; its temporary file is gone when the dialog is.
+        else if (!line.startsWith(QLatin1String("marked picture: ")))
+            lines << line;
+    }
     if (checked) {
-        m_report = out.trimmed();
+        m_report = lines.join(QLatin1Char('\n'));
         m_marked.load(mark);
     } else if (m_report.isEmpty()) {
         m_report = err.isEmpty() ? QStringLiteral("The still could not be checked.") : err;
