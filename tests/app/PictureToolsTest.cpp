@@ -262,6 +262,26 @@ TEST_F(PictureToolsTest, SaveWritesTheMarkedPicturesAsNumberedStillsPillowReads)
     }
 }
 
+TEST_F(PictureToolsTest, AnExtensionInCapitalsIsRefusedAndWritesNothing)
+{
+    OpenInPictureMode(1);
+    const fs::path out = m_dir / "stills";
+    fs::create_directories(out);
+    test::ModalAnswers answers;
+    answers.ThenMessage();   // "You select 1 images"
+    answers.Then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(out.string()));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("shot.BMP"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answers.ThenMessage();   // "Unsupported File Format!!"
+    tools->SaveCommand();
+    EXPECT_EQ(answers.Messages(), (QStringList{"You select 1 images", "Unsupported File Format!!"}));
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
 TEST_F(PictureToolsTest, AviDialogChecksInOrder)
 {
     Start(0);
