@@ -76,6 +76,13 @@ CPictureToolPanel::CPictureToolPanel(CPanelHost& host, QWidget* parent)
 
 CPictureToolPanel::~CPictureToolPanel() = default;
 
+void CPictureToolPanel::SetPictureView(CPictureView* view)
+{
+    m_view = view;
+    // The thumbnail button shows whether the strip is on.
+    connect(view, &CPictureView::StripShown, m_buttons[kThumbnail], &CSkinButton::SetLit);
+}
+
 CSkinButton* CPictureToolPanel::Button(int item) const
 {
     return item >= 0 && item <= kAvi ? m_buttons[item] : nullptr;

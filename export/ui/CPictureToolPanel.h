@@ -46,7 +46,7 @@ public:
     ~CPictureToolPanel() override;
 
     // The picture mode view the buttons work on.
-    void SetPictureView(CPictureView* view) { m_view = view; }
+    void SetPictureView(CPictureView* view);
 
     CSkinButton* Button(int item) const;
     CSkinLabel* BrightnessLevel() const { return m_brightnessLabel; }

@@ -186,6 +186,7 @@ void CPictureView::SetPictureMode(bool on, int channel)
     m_picture = m_home;
     show();
     raise();
+    emit StripShown(true);
     // The channel's newest picture at once.
     const PresentedFrame latest = m_frames.Latest(m_channel);
     m_lastSerial = latest.serial;
@@ -199,6 +200,7 @@ void CPictureView::SetThumbnailStrip(bool on)
     Layout();
     m_picture = picture_geometry::ZoomRect(m_home, m_home, m_zoom);
     update();
+    emit StripShown(on);
 }
 
 void CPictureView::Layout()

@@ -115,6 +115,10 @@ public:
     // The thumbnail rectangle i in view coordinates.
     QRect ThumbnailRect(int i) const;
 
+signals:
+    // The strip was switched on or off (entering picture mode switches it on).
+    void StripShown(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -428,6 +428,12 @@ TEST_F(PictureToolsTest, ZoomAndPanExcludeEachOtherAndThumbnailsToggleTheStrip)
     press(CPictureToolPanel::kThumbnail);
     EXPECT_TRUE(view->ThumbnailStripOn());
     EXPECT_EQ(view->ZoomViewRect(), withStrip);
+    // Left with the strip off, picture mode comes back with it on and the button lit.
+    press(CPictureToolPanel::kThumbnail);
+    m_frame->ExitCommand();
+    m_frame->SetViewMode(3);
+    EXPECT_TRUE(view->ThumbnailStripOn());
+    EXPECT_TRUE(tools->Button(CPictureToolPanel::kThumbnail)->IsLit());
 }
 
 TEST_F(PictureToolsTest, VendorThreeShowsNoLevels)
