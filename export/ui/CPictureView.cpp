@@ -290,25 +290,9 @@ void CPictureView::ApplyFilter()
     const int n = m_strip.Current();
     if (n < 0)
         return;
-    StripPicture& picture = m_strip.Picture(n);
-    // A 3 x 3 sharpening kernel (centre 5, edges -1) on the shown picture.
-    const QImage src = picture.shown.convertToFormat(QImage::Format_RGB32);
-    QImage out = src.copy();
-    for (int y = 1; y + 1 < src.height(); ++y) {
-        const auto* up = reinterpret_cast<const QRgb*>(src.constScanLine(y - 1));
-        const auto* mid = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        const auto* down = reinterpret_cast<const QRgb*>(src.constScanLine(y + 1));
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 1; x + 1 < src.width(); ++x) {
-            auto ch = [&](int (*get)(QRgb)) {
-                const int v = 5 * get(mid[x]) - get(mid[x - 1]) - get(mid[x + 1]) - get(up[x]) - get(down[x]);
-                return std::clamp(v, 0, 255);
-            };
-            dst[x] = qRgb(ch(qRed), ch(qGreen), ch(qBlue));
-        }
-    }
-    picture.shown = out;
-    m_large = out;
+    // The filter smooths the shown picture: scaled to 704 x 560 with linear
+    // interpolation for the view; the strip keeps the picture as it was.
+    m_large = m_strip.Picture(n).shown.scaled(704, 560, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     update();
 }
 

@@ -102,7 +102,7 @@ public:
     void ClickThumbnail(int n);
     // Redraws the current picture through the brightness and contrast levels.
     void ApplyAdjustment(int brightness, int contrast);
-    // The sharpening filter on the current picture.
+    // The smoothing filter on the current picture (for the view only).
     void ApplyFilter();
 
     CThumbnailStrip& Strip() { return m_strip; }
@@ -111,6 +111,7 @@ public:
     QRect StripRect() const { return m_stripRect; }
     QRect HomeRect() const { return m_home; }
     QRect PictureRect() const { return m_picture; }
+    const QImage& LargePicture() const { return m_large; }
     double Zoom() const { return m_zoom; }
     // The thumbnail rectangle i in view coordinates.
     QRect ThumbnailRect(int i) const;

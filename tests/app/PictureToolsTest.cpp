@@ -214,6 +214,11 @@ TEST_F(PictureToolsTest, LevelsShowAndAdjustTheCurrentPicture)
     EXPECT_NE(after, before);
     // The original stays: adjustments do not add up.
     EXPECT_EQ(view->Strip().Picture(current).original.pixel(100, 100), before);
+    // The filter smooths the large picture only: scaled to 704 x 560.
+    const QSize stripSize = view->Strip().Picture(current).shown.size();
+    tools->OnCommand(CPictureToolPanel::kFirstCommand + CPictureToolPanel::kFilter - 1);
+    EXPECT_EQ(view->LargePicture().size(), QSize(704, 560));
+    EXPECT_EQ(view->Strip().Picture(current).shown.size(), stripSize);
 }
 
 TEST_F(PictureToolsTest, SaveWithNothingMarkedSaysSelectImage)
