@@ -21,6 +21,8 @@
 #include "app/CViewerApp.h"
 #include "export/ui/CPictureToolPanel.h"
 #include "playback/ui/CAudioMgr.h"
+#include "export/ui/CPictureView.h"
+#include "export/ui/CStillVerifyDialog.h"
 #include "playback/ui/CChannelPanel.h"
 #include "playback/ui/CLayoutPanel.h"
 #include "playback/ui/CPlayPanel.h"
@@ -69,6 +71,13 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent)
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &CMainFrame::ExitCommand);
     InstallPlaybackKeys(*this, *this);
+    auto* verify = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    connect(verify, &QShortcut::activated, this, [this] {
+        const QString still = QFileDialog::getOpenFileName(this, QStringLiteral("Verify still"), DialogStartFolder(),
+                                                           QStringLiteral("Stills (*.bmp *.jpg *.jpeg)"));
+        if (!still.isEmpty())
+            VerifyStill(still);
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -99,6 +108,8 @@ void CMainFrame::CreatePanels()
     m_skin.ChildWindow(kSearch, m_search);
     m_tools = new CPictureToolPanel(*this, this);
     m_skin.ChildWindow(kPictureTools, m_tools);
+    m_pictureView = new CPictureView(*this, m_app.Frames(), m_videoArea);
+    m_tools->SetPictureView(m_pictureView);
     m_exit = new CExitPanel(*this, this);
     m_skin.ChildWindow(kExit, m_exit);
     connect(m_exit, &CExitPanel::ExitCommand, this, &CMainFrame::ExitCommand);
@@ -157,6 +168,7 @@ void CMainFrame::SetViewMode(int request)
         m_search->show();
         m_search->SetPictureModeEnabled(request == 2);
         m_tools->hide();
+        m_pictureView->SetPictureMode(false, 0);
         if (request == 1 && m_monthCalendar)
             m_monthCalendar->hide();
         break;
@@ -164,6 +176,7 @@ void CMainFrame::SetViewMode(int request)
         m_app.SetViewModeValue(3);
         m_tools->show();
         m_search->hide();
+        m_pictureView->SetPictureMode(true, m_videoArea->SelectedChannel());
         break;
     case 5:
         m_layout->hide();
@@ -273,6 +286,12 @@ void CMainFrame::OpenFolder(const QString& folder, std::optional<OpenAt> at)
 {
     if (IsOpening())
         return;
+    // A running export reads the open backup: another one may replace it only afterwards.
+    if (m_tools->ExportRunning()) {
+        ShowMessage(QStringLiteral("An AVI export is running. Open the folder when it has ended."));
+        emit FolderOpened(false);
+        return;
+    }
     m_app.SetBackupFolder(folder.toStdString());
     std::string error;
     std::unique_ptr<CBackupMgr> mgr = m_app.NewBackupMgr(error);
@@ -376,14 +395,37 @@ QString CMainFrame::DroppedFolder(const QMimeData* mime)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
+QString CMainFrame::DroppedStill(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
+        return {};
+    const QString path = mime->urls().front().toLocalFile();
+    return IsStillFile(path) ? path : QString();
+}
+
+CStillVerifyDialog* CMainFrame::VerifyStill(const QString& still)
+{
+    CWaitCursor wait;
+    auto* dialog = new CStillVerifyDialog(still, StillVerifierProgram(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Run();
+    dialog->open();
+    return dialog;
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!IsOpening() && !DroppedFolder(event->mimeData()).isEmpty())
+    if ((!IsOpening() && !DroppedFolder(event->mimeData()).isEmpty()) || !DroppedStill(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
+    if (const QString still = DroppedStill(event->mimeData()); !still.isEmpty()) {
+        event->acceptProposedAction();
+        VerifyStill(still);
+        return;
+    }
     const QString folder = DroppedFolder(event->mimeData());
     if (folder.isEmpty())
         return;

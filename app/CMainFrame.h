@@ -28,9 +28,11 @@ class CLayoutPanel;
 class CLogoPanel;
 class CMonthCalendarPanel;
 class CPictureToolPanel;
+class CPictureView;
 class CPlayPanel;
 class CProgressWindow;
 class CSearchPanel;
+class CStillVerifyDialog;
 class CVideoArea;
 class CViewerApp;
 class CVolumePanel;
@@ -91,6 +93,8 @@ public:
     // Opens a chosen folder (from the dialog, the command line or a drop).
     void OpenFolder(const QString& folder, std::optional<OpenAt> at = {});
     bool IsOpening() const { return m_job != nullptr; }
+    // Checks a still's watermark and shows the result (a dropped still, Ctrl+Shift+V).
+    CStillVerifyDialog* VerifyStill(const QString& still);
 
     CViewerApp& App() const { return m_app; }
     const CSkin& Skin() const { return m_skin; }
@@ -105,6 +109,8 @@ public:
     CSearchPanel* SearchPanel() const { return m_search; }
     CPlayPanel* PlayPanel() const { return m_play; }
     CVideoArea* VideoArea() const { return m_videoArea; }
+    CPictureToolPanel* PictureTools() const { return m_tools; }
+    CPictureView* PictureView() const { return m_pictureView; }
 
 signals:
     // A folder open has ended; ok tells whether the backup is now the new one.
@@ -123,6 +129,7 @@ private:
     void FinishOpen(bool ok);
     void ShowMessage(const QString& text);
     static QString DroppedFolder(const QMimeData* mime);
+    static QString DroppedStill(const QMimeData* mime);
 
     CViewerApp& m_app;
     std::unique_ptr<CAudioMgr> m_audio;
@@ -137,6 +144,7 @@ private:
     CPlayPanel* m_play = nullptr;
     CSearchPanel* m_search = nullptr;
     CPictureToolPanel* m_tools = nullptr;
+    CPictureView* m_pictureView = nullptr;   // picture mode's view inside the video area
     CExitPanel* m_exit = nullptr;
     CClockPanel* m_clock = nullptr;
     CCalendarSwitchPanel* m_switch = nullptr;

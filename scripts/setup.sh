@@ -21,7 +21,7 @@ packages=(
   libgsm1-dev                                  # GSM 6.10 audio chunks (decoder; encoder in the simulator)
   libasound2-dev                               # wave output on ALSA (its null and file devices in tests)
   ffmpeg                                       # ffprobe and ffmpeg read our AVI clips in tests
-  poppler-utils                                # pdftotext and pdfinfo read the manifest report's PDF in tests
+  poppler-utils                                # pdftotext, pdftoppm and pdfinfo read our printed pages and the manifest report's PDF in tests
 )
 
 missing=()

@@ -77,6 +77,8 @@ public:
     static std::pair<int, int> MovedTime(int hour, int minute, int deltaMinutes);
 
     PlayMode Mode() const { return m_mode.load(); }
+    // True while no play mode runs: the picture tools act only then.
+    bool IsStopped() const { return Mode() == PlayMode::Stop; }
     // The data file the engine plays from: while the timer runs, as its
     // last tick left it (the engine's reader belongs to the timer's thread).
     FileKey PlayedFile() const;

@@ -1,0 +1,43 @@
+#pragma once
+// Checks a BMP or JPEG still for its watermark with the program's verifier
+// (orvel-backup verify, installed beside the viewer) and shows the picture
+// with the altered areas marked and the verdict: intact, altered or no
+// watermark. Opened by dropping a still onto the window or by Ctrl+Shift+V.
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+class QLabel;
+
+namespace orvel {
+
+// The verifier program: orvel-backup beside the running program (installed
+// or in the build tree), else on the PATH; empty when there is none.
+QString StillVerifierProgram();
+
+// Whether a path names a still the verifier reads (by its extension).
+bool IsStillFile(const QString& path);
+
+class CStillVerifyDialog : public QDialog {
+    Q_OBJECT
+public:
+    CStillVerifyDialog(const QString& still, const QString& verifier, QWidget* parent = nullptr);
+
+    // Runs the verifier and fills the dialog; false when it could not check the file.
+    bool Run();
+    QString Verdict() const { return m_verdict; }
+    QString Report() const { return m_report; }
+    const QImage& Marked() const { return m_marked; }
+
+private:
+    QString m_still;
+    QString m_verifier;
+    QString m_verdict;
+    QString m_report;
+    QImage m_marked;
+    QLabel* m_picture = nullptr;
+    QLabel* m_text = nullptr;
+};
+
+} // namespace orvel
