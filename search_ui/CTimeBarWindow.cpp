@@ -412,6 +412,20 @@ void CTimeBarWindow::mouseReleaseEvent(QMouseEvent* event)
         m_selecting = m_dragging = false;
 }
 
+// The main window binds digits, arrows, + and - and Esc to play and layout
+// keys; while the chart has the focus its own keys win.
+bool CTimeBarWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void CTimeBarWindow::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();

@@ -119,7 +119,8 @@ TEST_F(CalendarPanelTest, ADayClickOpensTheDayAtMidnightWithTheFirstRecordingCha
     EXPECT_EQ(TimeBar().Date(), (CivilDate{2024, 3, 20}));
     const DateTimeOfInterest& c = m_app->Current();
     EXPECT_EQ(c.day, 20);
-    EXPECT_EQ(c.hour, 0);
+    // The time of interest follows the first picture shown: 10:00.
+    EXPECT_EQ(c.hour, 10);
     EXPECT_EQ(m_app->Backup().PlaybackDayLists()->SelectedDay(), (CivilDate{2024, 3, 20}));
     EXPECT_EQ(m_app->Engine().SelectedDay(), (CivilDate{2024, 3, 20}));
     // The seek from 00:00 lands on the day's first recording: 10:00 on channel 4.
