@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <filesystem>
 #include <map>
 
+#include "data/BackupTypes.h"
 #include "data/CBackupMgr.h"
 #include "data/LocalTime.h"
 #include "playback/ui/CAudioMgr.h"
@@ -28,6 +30,8 @@
 #include "skin/CSkinLabel.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/common/ScopedEnv.h"
+#include "tests/common/TempDir.h"
+#include "tests/common/ToneMeter.h"
 
 namespace orvel {
 namespace {
@@ -763,6 +767,35 @@ TEST_F(PlaybackPanelsTest, AudioStartsOnlyInPictureModeForTheMarkedChannelWhileP
     EXPECT_EQ(audio.AudioChannel(), 1);
     Click(CPlayPanel::kStop);
     EXPECT_EQ(audio.AudioChannel(), -1);
+    m_frame->SetViewMode(2);
+}
+
+// The whole path a user hears: picture mode, the channel's audio button, Play;
+// the sound device (ALSA's file device here) gets the channel's own tone.
+TEST_F(PlaybackPanelsTest, PlayInPictureModeSendsTheChannelsSoundToTheDevice)
+{
+    const std::filesystem::path out = m_dir / "device.raw";
+    test::ScopedEnv device("ORVEL_AUDIO_DEVICE", ("file:FILE=" + out.string() + ",FORMAT=raw").c_str());
+    OpenBackup("[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=2m\nChannels=0-3\nRate=5\nAudio=0,1\n");
+    Channels()->ChooseChannel(1);
+    m_frame->SetViewMode(3);
+    Click(CPlayPanel::kPlay);
+    ASSERT_EQ(m_frame->Audio().AudioChannel(), 1);
+    // The device thread takes a second of sound at a time; play on until two
+    // have gone out (bounded: a device that gets nothing fails below).
+    for (int i = 0; i < 500; ++i) {
+        std::error_code ignored;
+        if (std::filesystem::file_size(out, ignored) >= 2 * kPcmBytesPerAudioChunk)
+            break;
+        Ticks(1);
+        QTest::qWait(10);
+    }
+    Click(CPlayPanel::kStop);   // drops the device, which flushes the file
+    const std::vector<std::uint8_t> played = test::ReadBytes(out);
+    ASSERT_GE(played.size(), kPcmBytesPerAudioChunk);
+    const std::vector<double> first = test::PcmSamples({played.data(), kPcmBytesPerAudioChunk});
+    EXPECT_GT(test::Rms(first), 1000) << "sound, not silence";
+    EXPECT_NEAR(test::DominantHz(first, 16000, 200, 2000, 10), 500, 10) << "channel 2's tone";
     m_frame->SetViewMode(2);
 }
 
