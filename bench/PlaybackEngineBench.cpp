@@ -1,6 +1,7 @@
 // The cost of one play tick as a share of the 33 ms timer period: 4X4 with
-// sixteen 352 x 240 channels of the own codec at speeds 1 and 10, and 1X1 with
-// one 704 x 480 channel at speed 1. The reference is one decode of a frame of
+// sixteen 352 x 240 channels of the own codec at speeds 1 and 10, 4X4 with
+// sixteen 704 x 480 channels at speed 10, and 1X1 with one 704 x 480 channel
+// at speed 1. The reference is one decode of a frame of
 // the same size through the same reader, so the ratio tells how many decodes'
 // worth of work a tick does.
 
@@ -22,6 +23,13 @@ using Clock = std::chrono::steady_clock;
 BenchBackup& SixteenChannels()
 {
     static BenchBackup backup("[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=30\nChannels=all\nRate=25\n");
+    return backup;
+}
+
+BenchBackup& SixteenLargeChannels()
+{
+    static BenchBackup backup(
+        "[Backup]\nPictureSize=704x480\n[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=20\nChannels=all\nRate=25\n");
     return backup;
 }
 
@@ -74,12 +82,17 @@ void BM_Decode352x240(benchmark::State& state) { DecodeFrames(state, SixteenChan
 void BM_Decode704x480(benchmark::State& state) { DecodeFrames(state, OneLargeChannel()); }
 void BM_Tick4x4Speed1(benchmark::State& state) { PlayTicks(state, SixteenChannels(), 0xFFFF, 1, "BM_Decode352x240"); }
 void BM_Tick4x4Speed10(benchmark::State& state) { PlayTicks(state, SixteenChannels(), 0xFFFF, 10, "BM_Decode352x240"); }
+void BM_Tick4x4LargeSpeed10(benchmark::State& state)
+{
+    PlayTicks(state, SixteenLargeChannels(), 0xFFFF, 10, "BM_Decode704x480");
+}
 void BM_Tick1x1Large(benchmark::State& state) { PlayTicks(state, OneLargeChannel(), 0x1, 1, "BM_Decode704x480"); }
 
 BENCHMARK(BM_Decode352x240);
 BENCHMARK(BM_Decode704x480);
 BENCHMARK(BM_Tick4x4Speed1);
 BENCHMARK(BM_Tick4x4Speed10);
+BENCHMARK(BM_Tick4x4LargeSpeed10);
 BENCHMARK(BM_Tick1x1Large);
 
 } // namespace

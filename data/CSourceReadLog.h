@@ -15,6 +15,13 @@ public:
     // Notes the blocks that bytes [offset, offset + size) of the file lie in.
     void NoteRead(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
+    // Takes in every block another log noted (one log a thread, joined after).
+    void Merge(const CSourceReadLog& other)
+    {
+        for (const auto& [path, blocks] : other.m_blocks)
+            m_blocks[path].insert(blocks.begin(), blocks.end());
+    }
+
     // Per data file path, the numbers of the blocks read, ascending.
     const std::map<std::string, std::set<std::uint32_t>>& Blocks() const { return m_blocks; }
     bool Empty() const { return m_blocks.empty(); }

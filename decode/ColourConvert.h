@@ -2,8 +2,9 @@
 // Conversion of one picture row from the codec's block-major planes to the
 // output formats: YUY2 (Y, chroma 1, Y, chroma 2 per pixel pair) and 24-bit
 // pixels in 16.16 fixed point through the saturation table. Both exist as a
-// plain reference and as SSE2 kernels with bit-identical results;
-// ColourConvert() is the single dispatch point.
+// plain reference and as SSE2 kernels with bit-identical results, and the
+// 24-bit one also with an SSSE3 byte-shuffle packing; ColourConvert() is the
+// single dispatch point.
 
 #include <array>
 #include <cstddef>
@@ -40,6 +41,7 @@ struct ColourKernels {
 
 const ColourKernels& ColourConvertScalar();
 const ColourKernels* ColourConvertSse2();  // null where SSE2 is not built in
+const ColourKernels* ColourConvertSsse3();  // null where it is not built in or the processor lacks SSSE3
 const ColourKernels& ColourConvert();      // the dispatch point
 
 // Colour constants in 16.16 fixed point.

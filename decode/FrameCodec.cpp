@@ -72,7 +72,7 @@ void FrameCodec::SetGeometry(const FrameCodecHeader& h)
 }
 
 void FrameCodec::DecodePlanes(const FrameCodecHeader& h, std::span<const std::uint8_t> payload,
-                              const ReferencePlanes* refs)
+                              const ReferencePlanes* refs, const Planes& out)
 {
     const bool inter = refs != nullptr;
     if (inter) {
@@ -113,18 +113,18 @@ void FrameCodec::DecodePlanes(const FrameCodecHeader& h, std::span<const std::ui
         }
     };
 
-    plane(m_luma.data(), m_lumaBlocks, HuffmanTableId::LumaDc, HuffmanTableId::LumaAc, CodecPlane::Luma,
+    plane(out.luma, m_lumaBlocks, HuffmanTableId::LumaDc, HuffmanTableId::LumaAc, CodecPlane::Luma,
           inter ? refs->luma.data() : nullptr, inter ? m_blockChanged.data() : nullptr);
-    plane(m_chroma1.data(), m_chromaBlocks, HuffmanTableId::ChromaDc, HuffmanTableId::ChromaAc, CodecPlane::Chroma,
+    plane(out.chroma1, m_chromaBlocks, HuffmanTableId::ChromaDc, HuffmanTableId::ChromaAc, CodecPlane::Chroma,
           inter ? refs->chroma1.data() : nullptr, nullptr);
-    plane(m_chroma2.data(), m_chromaBlocks, HuffmanTableId::ChromaDc, HuffmanTableId::ChromaAc, CodecPlane::Chroma,
+    plane(out.chroma2, m_chromaBlocks, HuffmanTableId::ChromaDc, HuffmanTableId::ChromaAc, CodecPlane::Chroma,
           inter ? refs->chroma2.data() : nullptr, nullptr);
 
     if (m_chromaBlocks == 0) {
         // A picture narrower or lower than D pixels has no chroma blocks; it
         // is shown with neutral chroma from one stand-in block.
-        std::fill_n(m_chroma1.data(), 64, std::int16_t{128});
-        std::fill_n(m_chroma2.data(), 64, std::int16_t{128});
+        std::fill_n(out.chroma1, 64, std::int16_t{128});
+        std::fill_n(out.chroma2, 64, std::int16_t{128});
     }
 }
 
@@ -165,7 +165,7 @@ RowGeometry Geometry(int w8, int cw8, int ch8, std::size_t chromaBlocks, int div
 
 }  // namespace
 
-void FrameCodec::ConvertYuy2(const FrameCodecHeader& h)
+void FrameCodec::ConvertYuy2(const FrameCodecHeader& h, const Planes& in)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(h.width) * 2;
     m_output.resize(rowBytes * static_cast<std::size_t>(h.height));
@@ -173,11 +173,11 @@ void FrameCodec::ConvertYuy2(const FrameCodecHeader& h)
     const ColourKernels& k = ColourConvert();
     const auto stride = static_cast<std::ptrdiff_t>(rowBytes);
     for (int y = 0; y < h.height; y += m_divisor)
-        k.yuy2(g.Row(m_luma.data(), m_chroma1.data(), m_chroma2.data(), h.width, h.height, y),
+        k.yuy2(g.Row(in.luma, in.chroma1, in.chroma2, h.width, h.height, y),
                m_output.data() + rowBytes * static_cast<std::size_t>(y), stride);
 }
 
-void FrameCodec::ConvertRgb(const FrameCodecHeader& h)
+void FrameCodec::ConvertRgb(const FrameCodecHeader& h, const Planes& in)
 {
     const std::size_t w = static_cast<std::size_t>(h.width);
     const std::size_t rowBytes = w * 3;
@@ -189,7 +189,7 @@ void FrameCodec::ConvertRgb(const FrameCodecHeader& h)
     const ColourKernels& k = ColourConvert();
     // Picture row y lands in output row height - 1 - y: bottom row first.
     for (int y = 0; y < h.height; y += m_divisor)
-        k.rgb(g.Row(m_luma.data(), m_chroma1.data(), m_chroma2.data(), h.width, h.height, y),
+        k.rgb(g.Row(in.luma, in.chroma1, in.chroma2, h.width, h.height, y),
               m_output.data() + rowBytes * static_cast<std::size_t>(h.height - 1 - y),
               -static_cast<std::ptrdiff_t>(rowBytes), m_lumaCopy.data() + w * static_cast<std::size_t>(y),
               static_cast<std::ptrdiff_t>(w));
@@ -217,26 +217,29 @@ int FrameCodec::Decode(std::span<const std::uint8_t> payload, FrameOutputFormat 
         if (v.size() < n)
             v.resize(n);  // planes too small for this picture are enlarged (zero-filled)
     };
-    if (inter) {
+    // An intra picture that replaces a complete set is decoded straight into
+    // it, sparing the copy; one without chroma blocks keeps the stand-in
+    // chroma in the codec's own planes and the set's chroma as it was.
+    const bool intoReferences = h.frameKind == kFrameKindIntra && refsComplete && m_chromaBlocks > 0;
+    if (inter || intoReferences) {
         fit(references->luma, lumaSamples);
         fit(references->chroma1, chromaSamples);
         fit(references->chroma2, chromaSamples);
     }
-    DecodePlanes(h, payload, inter ? references : nullptr);
+    const Planes planes = intoReferences
+                              ? Planes{references->luma.data(), references->chroma1.data(), references->chroma2.data()}
+                              : Planes{m_luma.data(), m_chroma1.data(), m_chroma2.data()};
+    DecodePlanes(h, payload, inter ? references : nullptr, planes);
 
-    if (h.frameKind == kFrameKindIntra && refsComplete) {
+    if (h.frameKind == kFrameKindIntra && refsComplete && !intoReferences) {
         fit(references->luma, lumaSamples);
-        fit(references->chroma1, chromaSamples);
-        fit(references->chroma2, chromaSamples);
         std::copy_n(m_luma.data(), lumaSamples, references->luma.data());
-        std::copy_n(m_chroma1.data(), chromaSamples, references->chroma1.data());
-        std::copy_n(m_chroma2.data(), chromaSamples, references->chroma2.data());
     }
 
     if (format == FrameOutputFormat::Yuy2)
-        ConvertYuy2(h);
+        ConvertYuy2(h, planes);
     else
-        ConvertRgb(h);
+        ConvertRgb(h, planes);
     picture.pixels = m_output.data();
     picture.size = m_output.size();
     picture.width = h.width;

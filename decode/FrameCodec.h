@@ -66,10 +66,18 @@ public:
     std::span<const std::uint8_t> LumaCopy() const { return {m_lumaCopy.data(), m_lumaCopySize}; }
 
 private:
+    // The three block-major planes a picture is decoded into.
+    struct Planes {
+        std::int16_t* luma;
+        std::int16_t* chroma1;
+        std::int16_t* chroma2;
+    };
+
     void SetGeometry(const FrameCodecHeader& h);
-    void DecodePlanes(const FrameCodecHeader& h, std::span<const std::uint8_t> payload, const ReferencePlanes* refs);
-    void ConvertYuy2(const FrameCodecHeader& h);
-    void ConvertRgb(const FrameCodecHeader& h);
+    void DecodePlanes(const FrameCodecHeader& h, std::span<const std::uint8_t> payload, const ReferencePlanes* refs,
+                      const Planes& out);
+    void ConvertYuy2(const FrameCodecHeader& h, const Planes& in);
+    void ConvertRgb(const FrameCodecHeader& h, const Planes& in);
 
     // Derived sizes, kept while width, height and ChromaFormat stay the same.
     int m_width = -1, m_height = -1, m_chromaFormat = -1;

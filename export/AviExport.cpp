@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
+#include <thread>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -105,13 +111,15 @@ private:
 };
 
 // Notes every payload the export's readers read, for the manifest, and
-// detaches the log again on every way out.
+// detaches the logs again on every way out. Each reader has a log of its own:
+// the frames are read on another thread than the sound.
 class ReadLogging {
 public:
-    ReadLogging(CSourceReadLog& log, CDataReader& frames, CDataReader& audio) : m_frames(frames), m_audio(audio)
+    ReadLogging(CSourceReadLog& frameLog, CSourceReadLog& audioLog, CDataReader& frames, CDataReader& audio)
+        : m_frames(frames), m_audio(audio)
     {
-        m_frames.SetReadLog(&log);
-        m_audio.SetReadLog(&log);
+        m_frames.SetReadLog(&frameLog);
+        m_audio.SetReadLog(&audioLog);
     }
     ~ReadLogging()
     {
@@ -136,6 +144,120 @@ struct RecordedRange {
             firstMs = ms;
         lastMs = std::max(lastMs, ms);
     }
+};
+
+// One frame slot of the clip as the reading thread chose it.
+struct ClipSlot {
+    std::shared_ptr<const ClipPicture> picture;  // null while no picture is known
+    bool sizeChanged = false;  // a picture of another width ended the second's decoding
+    bool endOfList = false;    // every frame of the channel has been examined
+};
+
+// The slots between the reading thread and the compressor: a few pictures
+// ahead at most, so that memory stays bounded.
+class SlotQueue {
+public:
+    static constexpr std::size_t kCapacity = 4;
+
+    // False when a stop was requested while the queue was full.
+    bool Push(ClipSlot slot, std::stop_token stop)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_space.wait(lock, stop, [&] { return m_slots.size() < kCapacity; }))
+            return false;
+        m_slots.push_back(std::move(slot));
+        m_ready.notify_one();
+        return true;
+    }
+    ClipSlot Pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return !m_slots.empty(); });
+        ClipSlot slot = std::move(m_slots.front());
+        m_slots.pop_front();
+        m_space.notify_one();
+        return slot;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_space;
+    std::condition_variable m_ready;
+    std::deque<ClipSlot> m_slots;
+};
+
+// Reads and decodes the channel's frames and picks each slot's picture, on a
+// thread of its own while the compressor works: fps slots a second, up to and
+// including the second in which the pictures changed size or the frames ran
+// out. Only this thread uses the frame reader while it runs.
+class SlotChooser {
+public:
+    SlotChooser(CDataReader& frames, std::span<const FrameEntry> list, std::size_t cursor, std::int64_t lastDecodedMs,
+                ClipPicture first, RecordedRange range, const AviExportRequest& request)
+        : m_frames(frames), m_list(list), m_cursor(cursor), m_lastDecodedMs(lastDecodedMs),
+          m_picture(std::move(first)), m_request(request), m_range(range)
+    {
+    }
+
+    void Run(std::stop_token stop, SlotQueue& queue)
+    {
+        const int fps = m_request.frameRate;
+        const int slotMs = 1000 / fps;
+        std::shared_ptr<const ClipPicture> shown =
+            m_picture.Known() ? std::make_shared<const ClipPicture>(m_picture) : nullptr;
+        for (int s = 0; s < m_request.durationSeconds; ++s) {
+            const std::int64_t second = m_request.startTime + s;
+            bool sizeChanged = false;
+            for (int w = 0; w < fps; ++w) {
+                const std::int64_t slotStart = second * 1000 + std::int64_t{w} * slotMs;
+                const std::int64_t slotEnd = slotStart + slotMs;
+                bool changed = false;
+                // A frame decoded at or after the slot's start already is its
+                // picture (the key frame may lie a little after the clip's
+                // start). After a size change the second is finished with the
+                // last picture.
+                for (int examined = 0; examined < kFramesPerSlot && m_cursor < m_list.size() && !sizeChanged &&
+                                       m_lastDecodedMs < slotStart;
+                     ++examined) {
+                    const FrameEntry& e = m_list[m_cursor];
+                    const std::int64_t t = e.PositionMs();
+                    if (t >= slotEnd)
+                        break;   // waits for its slot
+                    ++m_cursor;
+                    m_lastDecodedMs = t;
+                    if (m_frames.DecodeEntry(e, VideoDecoder::kOutputRgb24, m_decoded)) {
+                        if (m_picture.Take(m_decoded)) {
+                            m_range.Note(t);
+                            changed = changed || m_decoded.pixels;
+                        } else {
+                            sizeChanged = true;
+                        }
+                    }
+                    if (t >= slotStart)
+                        break;   // the slot's picture (frames before it only kept the references current)
+                }
+                if (changed)
+                    shown = std::make_shared<const ClipPicture>(m_picture);
+                if (!queue.Push({shown, sizeChanged, m_cursor >= m_list.size()}, stop))
+                    return;
+            }
+            if (sizeChanged || m_cursor >= m_list.size())
+                return;
+        }
+    }
+
+    // Read once the thread has finished.
+    const RecordedRange& Range() const { return m_range; }
+
+private:
+    CDataReader& m_frames;
+    std::span<const FrameEntry> m_list;
+    std::size_t m_cursor;
+    std::int64_t m_lastDecodedMs;
+    ClipPicture m_picture;
+    DecodedPicture m_decoded;
+    const AviExportRequest& m_request;
+    RecordedRange m_range;
 };
 
 bool FinishedClip(AviExportEnd end)
@@ -249,8 +371,8 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
     }
     CDataReader& frames = source.FrameReader();
     CDataReader& audio = source.AudioReader();
-    CSourceReadLog reads;
-    const ReadLogging logging(reads, frames, audio);
+    CSourceReadLog reads, frameReads;
+    const ReadLogging logging(frameReads, reads, frames, audio);
     RecordedRange range;
     const std::span<const FrameEntry> list = frames.Frames(FrameList::Channel);
 
@@ -266,13 +388,16 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
         picture.Take(decoded);
         range.Note(key.PositionMs());
     }
-    std::int64_t lastDecodedMs = key.PositionMs();
-    std::size_t cursor = static_cast<std::size_t>(keyFrame) + 1;
     const bool withAudio = request.audio && audio.AudioCount() > 0;
+
+    SlotChooser chooser(frames, list, static_cast<std::size_t>(keyFrame) + 1, key.PositionMs(), std::move(picture),
+                        range, request);
+    SlotQueue queue;
+    // Declared last: stopped and joined on every way out before what it uses goes.
+    std::jthread reading([&](std::stop_token stop) { chooser.Run(stop, queue); });
 
     std::vector<std::uint8_t> pcm(AviWriter::kAudioSecondBytes);
     bool writeFailed = false;   // the writer refused a frame or a second: it writes nothing more
-    const int slotMs = 1000 / fps;
     for (int s = 0; s < request.durationSeconds; ++s) {
         const std::int64_t second = request.startTime + s;
         if (FreeBytes(request, folder) / 1024 < neededKiB) {
@@ -286,9 +411,11 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
             break;
         }
         const std::string caption = AviCaption(request.channel, ToLocalFields(second), request.dateOrder);
-        bool sizeChanged = false;
+        ClipSlot slot;
         for (int w = 0; w < fps; ++w) {
             if (progress.QuitRequested()) {
+                reading.request_stop();
+                reading.join();
                 const bool created = writer.FileCreated();
                 writer.Close();
                 std::error_code ec;
@@ -300,32 +427,10 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                 result.audioSecondsWritten = 0;
                 return result;
             }
-            const std::int64_t slotStart = second * 1000 + std::int64_t{w} * slotMs;
-            const std::int64_t slotEnd = slotStart + slotMs;
-            // A frame decoded at or after the slot's start already is its
-            // picture (the key frame may lie a little after the clip's start).
-            // After a size change the second is finished with the last picture.
-            for (int examined = 0; examined < kFramesPerSlot && cursor < list.size() && !sizeChanged &&
-                                   lastDecodedMs < slotStart;
-                 ++examined) {
-                const FrameEntry& e = list[cursor];
-                const std::int64_t t = e.PositionMs();
-                if (t >= slotEnd)
-                    break;   // waits for its slot
-                ++cursor;
-                lastDecodedMs = t;
-                if (frames.DecodeEntry(e, VideoDecoder::kOutputRgb24, decoded)) {
-                    if (picture.Take(decoded))
-                        range.Note(t);
-                    else
-                        sizeChanged = true;
-                }
-                if (t >= slotStart)
-                    break;   // the slot's picture (frames before it only kept the references current)
-            }
-            if (picture.Known()) {
-                writeFailed = !writer.WriteFrame(picture.Pixels(), picture.Width(), picture.Height(), kVideoSelector,
-                                                 caption);
+            slot = queue.Pop();
+            if (slot.picture) {
+                const ClipPicture& shown = *slot.picture;
+                writeFailed = !writer.WriteFrame(shown.Pixels(), shown.Width(), shown.Height(), kVideoSelector, caption);
                 if (writeFailed)
                     break;
                 ++result.framesWritten;
@@ -350,15 +455,19 @@ AviExportResult MakeAviFile(CBackupMgr& mgr, const std::string& path, const AviE
                 break;
             ++result.audioSecondsWritten;
         }
-        if (sizeChanged) {
+        if (slot.sizeChanged) {
             result.end = AviExportEnd::SizeChanged;
             break;
         }
-        if (cursor >= list.size()) {
+        if (slot.endOfList) {
             result.end = AviExportEnd::EndOfRecording;
             break;
         }
     }
+    reading.request_stop();
+    reading.join();
+    range = chooser.Range();
+    reads.Merge(frameReads);
 
     // Only a file this export created is ever removed: the path may name a
     // file of the user's, which the writer does not replace.

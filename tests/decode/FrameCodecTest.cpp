@@ -421,11 +421,19 @@ TEST(FrameCodecTest, OddSizesDecodeWithEdgeChroma)
         };
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << int(c.format));
         FrameCodec codec;
-        ExpectDecodes(codec, DcFrame(c.width, c.height, c.format, kFrameKindIntra, luma, c1, c2), nullptr,
-                      {c.width, c.height,
-                       [&](int x, int y) { return luma[static_cast<std::size_t>((y / 8) * bw + x / 8)]; },
-                       [&](int x, int y) { return chromaAt(c1, x, y); },
-                       [&](int x, int y) { return chromaAt(c2, x, y); }});
+        const auto frame = DcFrame(c.width, c.height, c.format, kFrameKindIntra, luma, c1, c2);
+        const Expected want{c.width, c.height,
+                            [&](int x, int y) { return luma[static_cast<std::size_t>((y / 8) * bw + x / 8)]; },
+                            [&](int x, int y) { return chromaAt(c1, x, y); },
+                            [&](int x, int y) { return chromaAt(c2, x, y); }};
+        ExpectDecodes(codec, frame, nullptr, want);
+        // With references to replace, the picture is the same and the set
+        // takes its planes; without chroma blocks the set's chroma stays.
+        ReferencePlanes refs = ReferencePlanes::Allocate();
+        std::fill(refs.chroma1.begin(), refs.chroma1.end(), std::int16_t{7});
+        ExpectDecodes(codec, frame, &refs, want);
+        EXPECT_EQ(refs.luma[0], luma[0]);
+        EXPECT_EQ(refs.chroma1[0], c1.empty() ? 7 : c1[0]);
     }
 }
 
