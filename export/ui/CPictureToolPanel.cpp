@@ -6,7 +6,9 @@
 #include <QThread>
 #include <optional>
 
+#include "cli/ChannelFrameCursor.h"
 #include "data/CBackupMgr.h"
+#include "data/CSourceReadLog.h"
 #include "data/LocalTime.h"
 #include "export/ui/CAviExportDialog.h"
 #include "export/ui/CAviExportJob.h"
@@ -26,6 +28,26 @@
 namespace orvel {
 
 namespace {
+
+// The payloads a strip picture was decoded from, read again from its key
+// frame on as "orvel-backup snapshot" reads them, for the still's manifest.
+// Empty when the frame is not found again (the manifest then covers the
+// output alone).
+CSourceReadLog PictureReads(CBackupMgr& mgr, int channel, const FrameEntry& record)
+{
+    CSourceReadLog reads;
+    try {
+        cli::ChannelFrameCursor cursor(mgr, channel, record.time, VideoDecoder::kOutputRgb24, &reads);
+        FrameEntry e;
+        DecodedPicture picture;
+        while (cursor.Next(e, picture))
+            if (e.PositionMs() >= record.PositionMs())
+                return reads;
+    } catch (const std::exception&) {
+        // Damaged data after the picture was shown: no source to name.
+    }
+    return {};
+}
 
 // The main window's item of the play control panel.
 constexpr int kPlayPanelItem = 5;
@@ -217,6 +239,13 @@ void CPictureToolPanel::SaveCommand()
         in.cameraName = camera;
         in.time = picture.record.time;
         in.milliseconds = picture.record.milliseconds;
+        const CSourceReadLog reads = PictureReads(Host().Backup(), m_view->Channel(), picture.record);
+        SnapshotSource source;
+        source.backupFolder = Host().Backup().Folder();
+        source.channel = m_view->Channel();
+        source.requestedTime = picture.record.time;
+        source.reads = &reads;
+        in.source = &source;
         const QString target = StillTarget(chosen, extension);
         const SnapshotResult result = m_saver.Save(in, target.toStdString(), *format);
         if (!result.Ok()) {

@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "decode/AdjustPicture.h"
 #include "export/ui/CAviExportDialog.h"
@@ -23,6 +25,7 @@
 #include "export/ui/CPrintPreviewDialog.h"
 #include "export/ui/CStillVerifyDialog.h"
 #include "export/CSnapshotSave.h"
+#include "export/ExportManifest.h"
 #include "export/ui/PrintPreviewSkin.h"
 #include "export/ui/StillFileNames.h"
 #include "playback/ui/CVideoArea.h"
@@ -174,6 +177,22 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // Answers the save of one marked picture: the count, then the file
+    // dialog with name in the folder returned.
+    fs::path AnswerSaveOfOne(test::ModalAnswers& answers, const QString& name)
+    {
+        const fs::path out = m_dir / "stills";
+        fs::create_directories(out);
+        answers.ThenMessage();   // "You select 1 images"
+        answers.Then([out, name](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(QString::fromStdString(out.string()));
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        return out;
+    }
     CPictureView* view = nullptr;
     CPictureToolPanel* tools = nullptr;
 };
@@ -258,6 +277,7 @@ TEST_F(PictureToolsTest, SaveWritesTheMarkedPicturesAsNumberedStillsPillowReads)
     EXPECT_EQ(answers.Pending(), 0);
     for (const char* name : {"shot_00.jpg", "shot_01.jpg"}) {
         ASSERT_TRUE(fs::exists(out / name)) << name;
+        EXPECT_TRUE(fs::exists(ManifestPath((out / name).string()))) << name;
         const test::RunResult r = test::RunProgram(
             {"/usr/bin/python3", "-c",
              "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.format, im.size[0], im.size[1])",
@@ -270,17 +290,8 @@ TEST_F(PictureToolsTest, SaveWritesTheMarkedPicturesAsNumberedStillsPillowReads)
 TEST_F(PictureToolsTest, AnExtensionInCapitalsIsRefusedAndWritesNothing)
 {
     OpenInPictureMode(1);
-    const fs::path out = m_dir / "stills";
-    fs::create_directories(out);
     test::ModalAnswers answers;
-    answers.ThenMessage();   // "You select 1 images"
-    answers.Then([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->setDirectory(QString::fromStdString(out.string()));
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("shot.BMP"));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    const fs::path out = AnswerSaveOfOne(answers, QStringLiteral("shot.BMP"));
     answers.ThenMessage();   // "Unsupported File Format!!"
     tools->SaveCommand();
     EXPECT_EQ(answers.Messages(), (QStringList{"You select 1 images", "Unsupported File Format!!"}));
@@ -564,6 +575,116 @@ TEST_F(PictureToolsTest, DroppedStillsAreVerifiedIntactOrAlteredWithTheAreasMark
         EXPECT_EQ(dialog->Marked().size(), QSize(352, 240));
         delete dialog;
     }
+}
+
+// The verify dialog on a dropped file: its verdict and report.
+std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << file;
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &drop);
+    std::unique_ptr<CStillVerifyDialog> dialog(frame->findChild<CStillVerifyDialog*>());
+    if (!dialog)
+        return {};
+    return {dialog->Verdict(), dialog->Report()};
+}
+
+void FlipByte(const fs::path& file, std::uint64_t at)
+{
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(at));
+    const char c = static_cast<char>(f.get() ^ 0x5A);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put(c);
+}
+
+TEST_F(PictureToolsTest, SavedStillsGetAManifestThatHashesTheOutputAndTheBlocksItWasDecodedFrom)
+{
+    OpenInPictureMode(3);
+    ASSERT_EQ(view->Strip().Marked(), std::vector<int>{3});
+    test::ModalAnswers answers;
+    const fs::path out = AnswerSaveOfOne(answers, QStringLiteral("gate.bmp"));
+    tools->SaveCommand();
+    EXPECT_EQ(answers.Messages(), QStringList{"You select 1 images"});
+    const fs::path still = out / "gate_00.bmp";
+    const std::string manifestPath = ManifestPath(still.string());
+    ASSERT_TRUE(fs::exists(still));
+    ASSERT_TRUE(fs::exists(manifestPath));
+
+    ExportManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(manifestPath, manifest, error)) << error;
+    const StripPicture& picture = view->Strip().Picture(3);
+    EXPECT_EQ(manifest.program, "OrvelBackupView");
+    EXPECT_EQ(manifest.request.kind, "still");
+    EXPECT_EQ(manifest.request.format, "bmp");
+    EXPECT_EQ(manifest.request.channel, 0);
+    EXPECT_EQ(manifest.request.cameraName, "Gate");
+    EXPECT_EQ(manifest.firstFrameMs, picture.record.PositionMs());
+    EXPECT_TRUE(fs::equivalent(manifest.backupFolder, m_frame->Backup().Folder()));
+    ASSERT_FALSE(manifest.sources.empty());
+    ASSERT_FALSE(manifest.sources.front().blocks.empty());
+
+    // Python reads the JSON and re-hashes the still and every listed block.
+    const test::RunResult r = test::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, json, hashlib, os\n"
+         "m = json.load(open(sys.argv[1]))\n"
+         "d = os.path.dirname(sys.argv[1])\n"
+         "o = m['output']\n"
+         "data = open(os.path.join(d, o['name']), 'rb').read()\n"
+         "ok = hashlib.sha256(data).hexdigest() == o['sha256'] and len(data) == o['size']\n"
+         "n = 0\n"
+         "for s in m['sources']:\n"
+         "    f = open(os.path.join(m['backup']['folder'], s['name']), 'rb')\n"
+         "    for b in s['blocks']:\n"
+         "        f.seek(b['block'] * 2 * 1024 * 1024)\n"
+         "        ok = ok and hashlib.sha256(f.read(b['bytes'])).hexdigest() == b['sha256']\n"
+         "        n += 1\n"
+         "print('ok' if ok else 'mismatch', n)\n",
+         manifestPath},
+        m_dir);
+    std::size_t blocks = 0;
+    for (const ManifestSource& s : manifest.sources)
+        blocks += s.blocks.size();
+    EXPECT_EQ(r.out, "ok " + std::to_string(blocks) + "\n") << r.err;
+
+    // Dropped onto the window, the manifest is checked with the command line's lines.
+    const ManifestSource& source = manifest.sources.front();
+    const fs::path dataFile = fs::path(manifest.backupFolder) / source.name;
+    const std::uint64_t sourceByte = std::uint64_t{source.blocks.front().number} * kBlockSize + 100;
+    const struct {
+        const char* verdict;
+        std::function<void()> change, undo;
+        const char* line;
+    } kCases[] = {
+        {"INTACT", [] {}, [] {}, "ok       output gate_00.bmp"},
+        {"OUTPUT ALTERED", [&] { FlipByte(still, 200); }, [&] { FlipByte(still, 200); }, "FAILED   output gate_00.bmp"},
+        {"SOURCE DIFFERS", [&] { FlipByte(dataFile, sourceByte); }, [&] { FlipByte(dataFile, sourceByte); },
+         "FAILED   "},
+        {"SOURCE MISSING", [&] { fs::rename(manifest.backupFolder, manifest.backupFolder + ".away"); },
+         [&] { fs::rename(manifest.backupFolder + ".away", manifest.backupFolder); }, "MISSING  "},
+    };
+    for (const auto& c : kCases) {
+        c.change();
+        const auto [verdict, report] = DropToVerify(m_frame.get(), manifestPath);
+        c.undo();
+        EXPECT_EQ(verdict, QLatin1String(c.verdict)) << report.toStdString();
+        EXPECT_TRUE(report.contains(QLatin1String(c.line))) << c.verdict << "\n" << report.toStdString();
+    }
+    // The same lines and verdict as "orvel-backup verify".
+    const test::RunResult cli = test::RunProgram({ORVEL_CLI, "verify", manifestPath}, m_dir);
+    const auto [verdict, report] = DropToVerify(m_frame.get(), manifestPath);
+    EXPECT_EQ(QString::fromStdString(cli.out), report + '\n' + verdict + '\n');
+    // A hand-edited manifest is refused with the reason.
+    std::ofstream(manifestPath, std::ios::app) << "}";
+    const auto [badVerdict, badReport] = DropToVerify(m_frame.get(), manifestPath);
+    EXPECT_TRUE(badVerdict.isEmpty());
+    EXPECT_TRUE(badReport.startsWith(QLatin1String("Not a usable export manifest"))) << badReport.toStdString();
 }
 
 // ---- printing ----
