@@ -6,7 +6,6 @@
 #include <QThread>
 #include <optional>
 
-#include "cli/ChannelFrameCursor.h"
 #include "data/CBackupMgr.h"
 #include "data/CSourceReadLog.h"
 #include "data/LocalTime.h"
@@ -15,6 +14,7 @@
 #include "export/ui/CExportProgressWindow.h"
 #include "export/ui/CPictureView.h"
 #include "export/ui/CPrintPreviewDialog.h"
+#include "export/ui/PictureReads.h"
 #include "export/ui/StillFileNames.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/ui/CPlayPanel.h"
@@ -28,26 +28,6 @@
 namespace orvel {
 
 namespace {
-
-// The payloads a strip picture was decoded from, read again from its key
-// frame on as "orvel-backup snapshot" reads them, for the still's manifest.
-// Empty when the frame is not found again (the manifest then covers the
-// output alone).
-CSourceReadLog PictureReads(CBackupMgr& mgr, int channel, const FrameEntry& record)
-{
-    CSourceReadLog reads;
-    try {
-        cli::ChannelFrameCursor cursor(mgr, channel, record.time, VideoDecoder::kOutputRgb24, &reads);
-        FrameEntry e;
-        DecodedPicture picture;
-        while (cursor.Next(e, picture))
-            if (e.PositionMs() >= record.PositionMs())
-                return reads;
-    } catch (const std::exception&) {
-        // Damaged data after the picture was shown: no source to name.
-    }
-    return {};
-}
 
 // The main window's item of the play control panel.
 constexpr int kPlayPanelItem = 5;
@@ -239,7 +219,8 @@ void CPictureToolPanel::SaveCommand()
         in.cameraName = camera;
         in.time = picture.record.time;
         in.milliseconds = picture.record.milliseconds;
-        const CSourceReadLog reads = PictureReads(Host().Backup(), m_view->Channel(), picture.record);
+        CSourceReadLog reads;
+        NotePictureReads(Host().Backup(), m_view->Channel(), picture.record.PositionMs(), reads);
         SnapshotSource source;
         source.backupFolder = Host().Backup().Folder();
         source.channel = m_view->Channel();
@@ -265,6 +246,7 @@ PrintJob CPictureToolPanel::MakePrintJob() const
     PrintJob job;
     for (int n : m_view->Strip().Marked())
         job.pictures.push_back(PreparePrintPicture(m_view->Strip().Picture(n)));
+    job.channel = m_view->Channel();
     job.cameraName = QString::fromStdString(Host().Backup().CameraNames().Name(m_view->Channel()));
     job.footer = PrintFooter();
     return job;

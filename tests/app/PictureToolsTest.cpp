@@ -162,6 +162,65 @@ TEST(StillFileNames, ANumberTakenByAKeptFileIsPassedNeverReplaced)
 
 // ---- the viewer with a backup ----
 
+// Python's json and hashlib on a manifest: "ok N" when the output and the N
+// listed blocks hash as the manifest says.
+std::string RehashWithPython(const std::string& manifestPath, const fs::path& dir)
+{
+    const test::RunResult r = test::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, json, hashlib, os\n"
+         "m = json.load(open(sys.argv[1]))\n"
+         "d = os.path.dirname(sys.argv[1])\n"
+         "o = m['output']\n"
+         "data = open(os.path.join(d, o['name']), 'rb').read()\n"
+         "ok = hashlib.sha256(data).hexdigest() == o['sha256'] and len(data) == o['size']\n"
+         "n = 0\n"
+         "for s in m['sources']:\n"
+         "    f = open(os.path.join(m['backup']['folder'], s['name']), 'rb')\n"
+         "    for b in s['blocks']:\n"
+         "        f.seek(b['block'] * 2 * 1024 * 1024)\n"
+         "        ok = ok and hashlib.sha256(f.read(b['bytes'])).hexdigest() == b['sha256']\n"
+         "        n += 1\n"
+         "print('ok' if ok else 'mismatch', n)\n",
+         manifestPath},
+        dir);
+    return r.out + r.err;
+}
+
+std::size_t BlockCount(const ExportManifest& manifest)
+{
+    std::size_t blocks = 0;
+    for (const ManifestSource& s : manifest.sources)
+        blocks += s.blocks.size();
+    return blocks;
+}
+
+// The verify dialog on a dropped file: its verdict and report.
+std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << file;
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &drop);
+    std::unique_ptr<CStillVerifyDialog> dialog(frame->findChild<CStillVerifyDialog*>());
+    if (!dialog)
+        return {};
+    return {dialog->Verdict(), dialog->Report()};
+}
+
+void FlipByte(const fs::path& file, std::uint64_t at)
+{
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(at));
+    const char c = static_cast<char>(f.get() ^ 0x5A);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put(c);
+}
+
+
 class PictureToolsTest : public test::ViewerFixture {
 protected:
     void OpenInPictureMode(int steps)
@@ -381,6 +440,18 @@ TEST_F(PictureToolsTest, AviButtonExportsAClipFfprobeReadsAndKeepsOtherFiles)
     EXPECT_EQ(streams[0]["codec_type"], "video");
     EXPECT_EQ(streams[0]["nb_read_frames"], "15");
     EXPECT_EQ(streams[0]["r_frame_rate"], "5/1");
+    // The clip's manifest beside it, checked by Python and by the verify dialog.
+    ASSERT_EQ(result.manifestPath, ManifestPath(result.path)) << result.manifestError;
+    ExportManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(result.manifestPath, manifest, error)) << error;
+    EXPECT_EQ(manifest.program, "OrvelBackupView");
+    EXPECT_EQ(manifest.request.kind, "clip");
+    EXPECT_EQ(manifest.request.frameRate, 5);
+    EXPECT_EQ(RehashWithPython(result.manifestPath, m_dir.Path()), "ok " + std::to_string(BlockCount(manifest)) + "\n");
+    EXPECT_EQ(DropToVerify(m_frame.get(), result.manifestPath).first, QStringLiteral("INTACT"));
+    // The kept file of the same name got no manifest.
+    EXPECT_FALSE(fs::exists(ManifestPath((out / "20240305_Ch01_000.avi").string())));
 }
 
 TEST_F(PictureToolsTest, ClosingTheProgressWindowKeepsTheClipQuittingDeletesIt)
@@ -504,6 +575,25 @@ TEST_F(PictureToolsTest, PrintWithoutAPrinterAsksForAPdfFile)
     std::string pages = info.out.substr(info.out.find("\nPages: ") + 8);
     EXPECT_EQ(std::stoi(pages), 1) << info.out;
     EXPECT_NE(info.out.find("DVR : Printing"), std::string::npos) << info.out;
+
+    // The PDF's manifest: what was printed, from which blocks, and the PDF's hash.
+    const std::string manifestPath = ManifestPath(pdf.string());
+    ExportManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(manifestPath, manifest, error)) << error;
+    EXPECT_EQ(manifest.request.kind, "print");
+    EXPECT_EQ(manifest.request.format, "pdf");
+    EXPECT_EQ(manifest.request.cameraName, "Gate");
+    EXPECT_EQ(manifest.outputName, "report.pdf");
+    EXPECT_EQ(manifest.firstFrameMs, view->Strip().Picture(0).record.PositionMs());
+    EXPECT_EQ(manifest.lastFrameMs, view->Strip().Picture(2).record.PositionMs());
+    ASSERT_GT(BlockCount(manifest), 0u);
+    EXPECT_EQ(RehashWithPython(manifestPath, m_dir.Path()), "ok " + std::to_string(BlockCount(manifest)) + "\n");
+    const test::RunResult sums = test::RunProgram({"sha256sum", pdf.string()}, m_dir);
+    EXPECT_EQ(sums.out.substr(0, 64), manifest.outputSha256);
+    EXPECT_EQ(DropToVerify(m_frame.get(), manifestPath).first, QStringLiteral("INTACT"));
+    const test::RunResult report = test::RunProgram({ORVEL_CLI, "report", manifestPath}, m_dir);
+    EXPECT_NE(report.out.find("Printed pictures (pdf) of CH-01 \"Gate\""), std::string::npos) << report.out;
 }
 
 TEST_F(PictureToolsTest, AnotherFolderWaitsForARunningExport)
@@ -577,31 +667,6 @@ TEST_F(PictureToolsTest, DroppedStillsAreVerifiedIntactOrAlteredWithTheAreasMark
     }
 }
 
-// The verify dialog on a dropped file: its verdict and report.
-std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file)
-{
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame, &enter);
-    EXPECT_TRUE(enter.isAccepted()) << file;
-    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame, &drop);
-    std::unique_ptr<CStillVerifyDialog> dialog(frame->findChild<CStillVerifyDialog*>());
-    if (!dialog)
-        return {};
-    return {dialog->Verdict(), dialog->Report()};
-}
-
-void FlipByte(const fs::path& file, std::uint64_t at)
-{
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekg(static_cast<std::streamoff>(at));
-    const char c = static_cast<char>(f.get() ^ 0x5A);
-    f.seekp(static_cast<std::streamoff>(at));
-    f.put(c);
-}
-
 TEST_F(PictureToolsTest, SavedStillsGetAManifestThatHashesTheOutputAndTheBlocksItWasDecodedFrom)
 {
     OpenInPictureMode(3);
@@ -630,28 +695,7 @@ TEST_F(PictureToolsTest, SavedStillsGetAManifestThatHashesTheOutputAndTheBlocksI
     ASSERT_FALSE(manifest.sources.front().blocks.empty());
 
     // Python reads the JSON and re-hashes the still and every listed block.
-    const test::RunResult r = test::RunProgram(
-        {"/usr/bin/python3", "-c",
-         "import sys, json, hashlib, os\n"
-         "m = json.load(open(sys.argv[1]))\n"
-         "d = os.path.dirname(sys.argv[1])\n"
-         "o = m['output']\n"
-         "data = open(os.path.join(d, o['name']), 'rb').read()\n"
-         "ok = hashlib.sha256(data).hexdigest() == o['sha256'] and len(data) == o['size']\n"
-         "n = 0\n"
-         "for s in m['sources']:\n"
-         "    f = open(os.path.join(m['backup']['folder'], s['name']), 'rb')\n"
-         "    for b in s['blocks']:\n"
-         "        f.seek(b['block'] * 2 * 1024 * 1024)\n"
-         "        ok = ok and hashlib.sha256(f.read(b['bytes'])).hexdigest() == b['sha256']\n"
-         "        n += 1\n"
-         "print('ok' if ok else 'mismatch', n)\n",
-         manifestPath},
-        m_dir);
-    std::size_t blocks = 0;
-    for (const ManifestSource& s : manifest.sources)
-        blocks += s.blocks.size();
-    EXPECT_EQ(r.out, "ok " + std::to_string(blocks) + "\n") << r.err;
+    EXPECT_EQ(RehashWithPython(manifestPath, m_dir.Path()), "ok " + std::to_string(BlockCount(manifest)) + "\n");
 
     // Dropped onto the window, the manifest is checked with the command line's lines.
     const ManifestSource& source = manifest.sources.front();
