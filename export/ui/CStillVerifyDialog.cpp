@@ -105,18 +105,30 @@ bool CStillVerifyDialog::RunManifest()
         return false;
     }
     const ManifestVerification v = VerifyManifest(manifest, path);
-    QStringList lines;
-    for (const ManifestCheck& c : v.checks)
-        lines << QString::fromStdString(CheckLineText(c));
+    QStringList lines, shown;
+    for (const ManifestCheck& c : v.checks) {
+        const QString line = QString::fromStdString(CheckLineText(c));
+        lines << line;
+        // A failed check in red, one that could not be made in amber: found at a glance.
+        const char* colour = c.state == ManifestCheckState::Pass   ? nullptr
+                             : c.state == ManifestCheckState::Fail ? "#d92d20"
+                                                                   : "#dc8a00";
+        shown << (colour ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QLatin1String(colour), line.toHtmlEscaped())
+                         : line.toHtmlEscaped());
+    }
     m_verdict = QString::fromLatin1(VerdictText(v.verdict));
     m_report = lines.join(QLatin1Char('\n'));
+    m_picture->hide();   // a manifest has no picture to mark
+    // Long paths wrap at their spaces rather than widening the dialog past the screen.
+    m_text->setWordWrap(true);
+    m_text->setMinimumWidth(860);
     // The state words line up in a fixed-width column, as on the command line.
-    const QString colour = v.verdict == ManifestVerdict::Intact ? QStringLiteral("#1a7f37") : QStringLiteral("#b42318");
-    m_text->setText(QStringLiteral("<p style=\"font-size:large\"><b style=\"color:%1\">%2</b></p>"
-                                   "<p>%3<br>backup: %4</p><pre>%5</pre>")
+    const QString colour = v.verdict == ManifestVerdict::Intact ? QStringLiteral("#2da44e") : QStringLiteral("#d92d20");
+    m_text->setText(QStringLiteral("<p style=\"font-size:x-large\"><b style=\"color:%1\">%2</b></p>"
+                                   "<p>output: %3<br>backup: %4</p><pre style=\"white-space:pre-wrap\">%5</pre>")
                         .arg(colour, m_verdict.toHtmlEscaped(),
                              QString::fromStdString(manifest.outputName).toHtmlEscaped(),
-                             QString::fromStdString(v.backupFolder).toHtmlEscaped(), m_report.toHtmlEscaped()));
+                             QString::fromStdString(v.backupFolder).toHtmlEscaped(), shown.join(QStringLiteral("<br>"))));
     return true;
 }
 
