@@ -306,9 +306,13 @@ void CPictureToolPanel::OnExportFinished()
 {
     m_buttons[kAvi]->SetLit(false);
     const AviExportResult& result = m_export->Result();
-    if (!result.message.empty()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Make AVI File"),
-                                    QString::fromStdString(result.message), QMessageBox::Ok, this);
+    QString text = QString::fromStdString(result.message);
+    // A finished clip without its manifest is not silently left as evidence.
+    if (text.isEmpty() && !result.manifestError.empty())
+        text = QStringLiteral("The clip is saved, but its manifest could not be written: ") +
+               QString::fromStdString(result.manifestError);
+    if (!text.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Make AVI File"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

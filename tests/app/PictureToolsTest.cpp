@@ -252,6 +252,21 @@ protected:
         });
         return out;
     }
+    // Answers the AVI dialog: a clip of seconds at 5 frames a second without
+    // audio into out.
+    static void AnswerAviDialog(test::ModalAnswers& answers, const fs::path& out, int seconds)
+    {
+        answers.Then([out, seconds](QWidget* w) {
+            auto* dialog = qobject_cast<CAviExportDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->Minutes()->setValue(0);
+            dialog->Seconds()->setValue(seconds);
+            dialog->FrameRate()->setValue(5);
+            dialog->Audio()->setChecked(false);
+            dialog->AddFolder(QString::fromStdString(out.string()));
+            dialog->accept();
+        });
+    }
     CPictureView* view = nullptr;
     CPictureToolPanel* tools = nullptr;
 };
@@ -411,16 +426,7 @@ TEST_F(PictureToolsTest, AviButtonExportsAClipFfprobeReadsAndKeepsOtherFiles)
     // A clip of the same name is kept: the export takes the next index.
     std::ofstream((out / "20240305_Ch01_000.avi").string()) << "mine";
     test::ModalAnswers answers;
-    answers.Then([&](QWidget* w) {
-        auto* dialog = qobject_cast<CAviExportDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->Minutes()->setValue(0);
-        dialog->Seconds()->setValue(3);
-        dialog->FrameRate()->setValue(5);
-        dialog->Audio()->setChecked(false);
-        dialog->AddFolder(QString::fromStdString(out.string()));
-        dialog->accept();
-    });
+    AnswerAviDialog(answers, out, 3);
     QSignalSpy finished(tools, &CPictureToolPanel::ExportFinished);
     tools->AviCommand();
     ASSERT_NE(tools->Export(), nullptr);
@@ -452,6 +458,30 @@ TEST_F(PictureToolsTest, AviButtonExportsAClipFfprobeReadsAndKeepsOtherFiles)
     EXPECT_EQ(DropToVerify(m_frame.get(), result.manifestPath).first, QStringLiteral("INTACT"));
     // The kept file of the same name got no manifest.
     EXPECT_FALSE(fs::exists(ManifestPath((out / "20240305_Ch01_000.avi").string())));
+}
+
+TEST_F(PictureToolsTest, AClipWhoseManifestCannotBeWrittenIsKeptAndTheUserIsTold)
+{
+    OpenInPictureMode(0);
+    const fs::path out = m_dir / "clips";
+    // A folder (not empty) where the clip's manifest would go.
+    fs::create_directories(out / "20240305_Ch01_000.avi.manifest.json");
+    std::ofstream((out / "20240305_Ch01_000.avi.manifest.json" / "keep").string()) << "x";
+    test::ModalAnswers answers;
+    AnswerAviDialog(answers, out, 2);
+    QSignalSpy finished(tools, &CPictureToolPanel::ExportFinished);
+    tools->AviCommand();
+    ASSERT_TRUE(finished.wait(120000));
+    const AviExportResult& result = tools->Export()->Result();
+    EXPECT_EQ(result.end, AviExportEnd::Complete) << result.message;
+    EXPECT_TRUE(fs::exists(result.path));
+    EXPECT_FALSE(result.manifestError.empty());
+    QStringList shown;
+    for (const QMessageBox* box : tools->findChildren<QMessageBox*>())
+        shown << box->text();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith(QLatin1String("The clip is saved, but its manifest could not be written: ")))
+        << shown.front().toStdString();
 }
 
 TEST_F(PictureToolsTest, ClosingTheProgressWindowKeepsTheClipQuittingDeletesIt)
