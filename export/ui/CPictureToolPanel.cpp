@@ -232,8 +232,12 @@ void CPictureToolPanel::SaveCommand()
         if (!result.Ok()) {
             progress.hide();
             wait.reset();
-            QMessageBox::warning(this, kCaption,
-                                 QString::fromStdString(result.message.empty() ? result.detail : result.message));
+            // A still saved without its manifest is named, so the user knows it stays.
+            const std::string text = result.error == SnapshotError::ManifestFailed
+                                         ? QFileInfo(QString::fromStdString(result.path)).fileName().toStdString() +
+                                               " is saved, but " + result.detail
+                                         : result.message.empty() ? result.detail : result.message;
+            QMessageBox::warning(this, kCaption, QString::fromStdString(text));
             return;
         }
         progress.Bar()->StepIt();

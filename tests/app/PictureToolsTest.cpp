@@ -372,6 +372,22 @@ TEST_F(PictureToolsTest, AnExtensionInCapitalsIsRefusedAndWritesNothing)
     EXPECT_TRUE(fs::is_empty(out));
 }
 
+TEST_F(PictureToolsTest, AStillWhoseManifestCannotBeWrittenIsKeptAndNamed)
+{
+    OpenInPictureMode(1);
+    test::ModalAnswers answers;
+    const fs::path out = AnswerSaveOfOne(answers, QStringLiteral("gate.jpg"));
+    // A folder (not empty) where the still's manifest would go.
+    fs::create_directories(out / "gate_00.jpg.manifest.json");
+    std::ofstream((out / "gate_00.jpg.manifest.json" / "keep").string()) << "x";
+    answers.ThenMessage();
+    tools->SaveCommand();
+    ASSERT_EQ(answers.Messages().size(), 2);
+    EXPECT_TRUE(answers.Messages()[1].startsWith(QLatin1String("gate_00.jpg is saved, but the manifest was not written")))
+        << answers.Messages()[1].toStdString();
+    EXPECT_TRUE(fs::exists(out / "gate_00.jpg"));
+}
+
 TEST_F(PictureToolsTest, AviDialogChecksInOrder)
 {
     Start(0);
