@@ -74,7 +74,7 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent)
     auto* verify = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
     connect(verify, &QShortcut::activated, this, [this] {
         const QString still = QFileDialog::getOpenFileName(this, QStringLiteral("Verify still"), DialogStartFolder(),
-                                                           QStringLiteral("Stills (*.bmp *.jpg *.jpeg)"));
+                                                           QStringLiteral("Stills and export manifests (*.bmp *.jpg *.jpeg *.manifest.json)"));
         if (!still.isEmpty())
             VerifyStill(still);
     });
@@ -400,7 +400,7 @@ QString CMainFrame::DroppedStill(const QMimeData* mime)
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
         return {};
     const QString path = mime->urls().front().toLocalFile();
-    return IsStillFile(path) ? path : QString();
+    return IsStillFile(path) || IsManifestFile(path) ? path : QString();
 }
 
 CStillVerifyDialog* CMainFrame::VerifyStill(const QString& still)

@@ -32,16 +32,6 @@ ExportManifest Load(const std::string& path)
     return manifest;
 }
 
-const char* StateWord(ManifestCheckState state)
-{
-    switch (state) {
-    case ManifestCheckState::Pass: return "ok     ";
-    case ManifestCheckState::Fail: return "FAILED ";
-    case ManifestCheckState::Missing: return "MISSING";
-    }
-    return "?";
-}
-
 } // namespace
 
 bool IsManifestName(const std::string& path)
@@ -57,7 +47,7 @@ int RunManifestVerify(const std::vector<std::string>& args)
     const ExportManifest manifest = Load(path);
     const ManifestVerification v = VerifyManifest(manifest, path, a.Value("--backup").value_or(""));
     for (const ManifestCheck& c : v.checks)
-        std::printf("%s  %s\n", StateWord(c.state), c.line.c_str());
+        std::printf("%s\n", CheckLineText(c).c_str());
     std::printf("%s\n", VerdictText(v.verdict));
     switch (v.verdict) {
     case ManifestVerdict::Intact: return 0;

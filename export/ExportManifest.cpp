@@ -182,8 +182,8 @@ ExportManifest FromJson(const Json& root)
 
     const Json& r = Field(root, "request", "manifest");
     m.request.kind = Text(r, "kind", "request", 16);
-    if (m.request.kind != "clip" && m.request.kind != "still")
-        throw Refusal{"request.kind is neither \"clip\" nor \"still\""};
+    if (m.request.kind != "clip" && m.request.kind != "still" && m.request.kind != "print")
+        throw Refusal{"request.kind is none of \"clip\", \"still\" and \"print\""};
     m.request.format = Text(r, "format", "request", 16);
     m.request.channel = static_cast<int>(Integer(r, "channel", "request", 1, kChannelCount)) - 1;
     m.request.cameraName = Text(r, "camera", "request", 256);

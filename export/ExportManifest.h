@@ -20,11 +20,12 @@ inline constexpr std::string_view kManifestSuffix = ".manifest.json";
 inline constexpr std::string_view kManifestFormatName = "orvel-export-manifest";
 
 struct ManifestRequest {
-    std::string kind;             // "clip" or "still"
-    std::string format;           // "avi", "bmp", "jpeg"
+    std::string kind;             // "clip", "still" or "print" (pictures printed into a PDF file)
+    std::string format;           // "avi", "bmp", "jpeg", "pdf"
     int channel = 0;              // 0..15 (1-based in the file, as on screen)
     std::string cameraName;
-    std::int64_t startTime = 0;   // seconds since the epoch: the clip's start, the still's asked-for time
+    std::int64_t startTime = 0;   // seconds since the epoch: the clip's start, the still's asked-for time,
+                                  // the first printed picture's time
     int durationSeconds = 0;      // clips only
     int frameRate = 0;            // clips only
     bool audio = false;           // clips only

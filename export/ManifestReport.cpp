@@ -45,9 +45,13 @@ std::vector<ManifestReportLine> ManifestReport(const ExportManifest& m)
 
     add(Style::Title, "Export manifest: " + m.outputName);
     add(Style::Heading, "What");
-    std::string what = (clip ? "Clip (" : "Still (") + r.format + ") of " + Channel(r.channel) + " \"" + r.cameraName + "\"";
+    const bool print = r.kind == "print";
+    std::string what = (clip ? "Clip (" : print ? "Printed pictures (" : "Still (") + r.format + ") of " +
+                       Channel(r.channel) + " \"" + r.cameraName + "\"";
     add(Style::Text, what);
-    if (clip)
+    if (print)
+        add(Style::Text, "Asked for: the marked pictures, the first at " + LocalText(r.startTime * 1000, false));
+    else if (clip)
         add(Style::Text, "Asked for: " + LocalText(r.startTime * 1000, false) + ", " + std::to_string(r.durationSeconds) +
                              " s at " + std::to_string(r.frameRate) + " frames a second, " +
                              (r.audio ? "with audio" : "without audio"));

@@ -88,6 +88,17 @@ const char* VerdictText(ManifestVerdict verdict)
     return "?";
 }
 
+std::string CheckLineText(const ManifestCheck& check)
+{
+    const char* word = "?";
+    switch (check.state) {
+    case ManifestCheckState::Pass: word = "ok     "; break;
+    case ManifestCheckState::Fail: word = "FAILED "; break;
+    case ManifestCheckState::Missing: word = "MISSING"; break;
+    }
+    return std::string(word) + "  " + check.line;
+}
+
 ManifestVerification VerifyManifest(const ExportManifest& manifest, const std::string& manifestPath,
                                     const std::string& backupFolder)
 {

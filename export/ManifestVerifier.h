@@ -41,6 +41,10 @@ struct ManifestVerification {
 // "INTACT", "OUTPUT ALTERED", "SOURCE DIFFERS", "SOURCE MISSING".
 const char* VerdictText(ManifestVerdict verdict);
 
+// One check as the verifier prints it: "ok       output clip.avi: ...",
+// "FAILED   ...", "MISSING  ..." (the command line and the viewer alike).
+std::string CheckLineText(const ManifestCheck& check);
+
 // The output is looked for beside the manifest file; the backup in
 // backupFolder, or at the recorded path when that is empty.
 ManifestVerification VerifyManifest(const ExportManifest& manifest, const std::string& manifestPath,

@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "data/CBackupMgr.h"
+#include "data/CSourceReadLog.h"
 #include "data/LocalTime.h"
 #include "export/ui/CAviExportDialog.h"
 #include "export/ui/CAviExportJob.h"
 #include "export/ui/CExportProgressWindow.h"
 #include "export/ui/CPictureView.h"
 #include "export/ui/CPrintPreviewDialog.h"
+#include "export/ui/PictureReads.h"
 #include "export/ui/StillFileNames.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/ui/CPlayPanel.h"
@@ -217,13 +219,25 @@ void CPictureToolPanel::SaveCommand()
         in.cameraName = camera;
         in.time = picture.record.time;
         in.milliseconds = picture.record.milliseconds;
+        CSourceReadLog reads;
+        NotePictureReads(Host().Backup(), m_view->Channel(), picture.record.PositionMs(), reads);
+        SnapshotSource source;
+        source.backupFolder = Host().Backup().Folder();
+        source.channel = m_view->Channel();
+        source.requestedTime = picture.record.time;
+        source.reads = &reads;
+        in.source = &source;
         const QString target = StillTarget(chosen, extension);
         const SnapshotResult result = m_saver.Save(in, target.toStdString(), *format);
         if (!result.Ok()) {
             progress.hide();
             wait.reset();
-            QMessageBox::warning(this, kCaption,
-                                 QString::fromStdString(result.message.empty() ? result.detail : result.message));
+            // A still saved without its manifest is named, so the user knows it stays.
+            const std::string text = result.error == SnapshotError::ManifestFailed
+                                         ? QFileInfo(QString::fromStdString(result.path)).fileName().toStdString() +
+                                               " is saved, but " + result.detail
+                                         : result.message.empty() ? result.detail : result.message;
+            QMessageBox::warning(this, kCaption, QString::fromStdString(text));
             return;
         }
         progress.Bar()->StepIt();
@@ -236,6 +250,7 @@ PrintJob CPictureToolPanel::MakePrintJob() const
     PrintJob job;
     for (int n : m_view->Strip().Marked())
         job.pictures.push_back(PreparePrintPicture(m_view->Strip().Picture(n)));
+    job.channel = m_view->Channel();
     job.cameraName = QString::fromStdString(Host().Backup().CameraNames().Name(m_view->Channel()));
     job.footer = PrintFooter();
     return job;
@@ -295,9 +310,13 @@ void CPictureToolPanel::OnExportFinished()
 {
     m_buttons[kAvi]->SetLit(false);
     const AviExportResult& result = m_export->Result();
-    if (!result.message.empty()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Make AVI File"),
-                                    QString::fromStdString(result.message), QMessageBox::Ok, this);
+    QString text = QString::fromStdString(result.message);
+    // A finished clip without its manifest is not silently left as evidence.
+    if (text.isEmpty() && !result.manifestError.empty())
+        text = QStringLiteral("The clip is saved, but its manifest could not be written: ") +
+               QString::fromStdString(result.manifestError);
+    if (!text.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Make AVI File"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -10,8 +10,13 @@
 #include <QPrinterInfo>
 #include <QWindow>
 
+#include "data/CBackupMgr.h"
+#include "data/CSourceReadLog.h"
+#include "export/ExportManifest.h"
+#include "export/ui/PictureReads.h"
 #include "export/ui/PrintPreviewSkin.h"
 #include "skin/CLanguage.h"
+#include "skin/CPanelHost.h"
 #include "skin/CSkinButton.h"
 
 namespace orvel {
@@ -201,7 +206,7 @@ private:
 };
 
 CPrintPreviewDialog::CPrintPreviewDialog(PrintJob job, CPanelHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_job(std::move(job))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_host(host), m_job(std::move(job))
 {
     setWindowTitle(QStringLiteral("Print preview"));
     resize(799, 600);
@@ -373,14 +378,49 @@ bool CPrintPreviewDialog::Print()
     m_printer->setPageSize(QPageSize(QSizeF(m_job.paperMm), QPageSize::Millimeter));
     const int runs = m_collate ? m_copies : 1;
     const int inRow = m_collate ? 1 : m_copies;
+    const std::string pdf = m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName().toStdString()
+                                                                                : std::string();
+    // A manifest of the file being replaced must not outlive it.
+    if (!pdf.empty())
+        RemoveManifest(pdf);
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
         ok = PrintDocument(*m_printer, inRow);
         QMessageBox::information(this, QStringLiteral("Print"),
                                  ok ? Text(texts::kCompletePrint) : Text(texts::kPrinterError));
     }
+    std::string error;
+    // Pictures come from an open backup; a job without one has no source to name.
+    if (ok && !pdf.empty() && !m_host.Backup().Folder().empty() && !WritePrintManifest(pdf, error))
+        QMessageBox::warning(this, QStringLiteral("Print"),
+                             QStringLiteral("The PDF file is written, but its manifest could not be: ") +
+                                 QString::fromStdString(error));
     accept();
     return ok;
+}
+
+// What was printed (the marked pictures of one channel), the blocks of the
+// backup they were decoded from, and the PDF's SHA-256.
+bool CPrintPreviewDialog::WritePrintManifest(const std::string& pdf, std::string& error)
+{
+    CBackupMgr& mgr = m_host.Backup();
+    CSourceReadLog reads;
+    std::int64_t first = 0, last = 0;
+    for (const PrintPicture& p : m_job.pictures) {
+        const std::int64_t ms = p.time * 1000 + p.milliseconds;
+        NotePictureReads(mgr, m_job.channel, ms, reads);
+        first = first == 0 ? ms : std::min(first, ms);
+        last = std::max(last, ms);
+    }
+    ManifestRequest request;
+    request.kind = "print";
+    request.format = "pdf";
+    request.channel = m_job.channel;
+    request.cameraName = mgr.CameraNames().Name(m_job.channel);
+    request.startTime = first / 1000;
+    ExportManifest manifest;
+    return BeginManifest(manifest, "OrvelBackupView", mgr.Folder(), request, reads, first, last, error) &&
+           WriteManifest(manifest, pdf, error);
 }
 
 } // namespace orvel

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPoint>
 #include <memory>
+#include <string>
 
 #include "export/ui/PrintPage.h"
 #include "skin/CSkinPanel.h"
@@ -72,6 +73,7 @@ public:
     // A printer as print setup would have returned it (tests give a PDF printer).
     void UsePrinter(std::unique_ptr<QPrinter> printer, int copies, bool collate);
     // Prints every page and closes the dialog; false when nothing was printed.
+    // Printed into a PDF file, the file gets its manifest beside it.
     bool Print();
 
     int CurrentPage() const { return m_page; }
@@ -89,7 +91,9 @@ private:
     void Redraw();
     void UpdatePageButtons();
     bool PrintDocument(QPrinter& printer, int copiesInRow);
+    bool WritePrintManifest(const std::string& pdf, std::string& error);
 
+    CPanelHost& m_host;
     PrintJob m_job;
     PrintLayout m_layout = kLayout1X2;
     int m_page = 1;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "export/ManifestVerifier.h"
+
 namespace orvel {
 
 QString StillVerifierProgram()
@@ -28,10 +30,17 @@ bool IsStillFile(const QString& path)
            (suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"));
 }
 
+bool IsManifestFile(const QString& path)
+{
+    return QFileInfo(path).isFile() &&
+           path.endsWith(QString::fromLatin1(kManifestSuffix.data(), kManifestSuffix.size()), Qt::CaseInsensitive);
+}
+
 CStillVerifyDialog::CStillVerifyDialog(const QString& still, const QString& verifier, QWidget* parent)
     : QDialog(parent), m_still(still), m_verifier(verifier)
 {
-    setWindowTitle(QStringLiteral("Verify still - ") + QFileInfo(still).fileName());
+    setWindowTitle((IsManifestFile(still) ? QStringLiteral("Verify export - ") : QStringLiteral("Verify still - ")) +
+                   QFileInfo(still).fileName());
     auto* layout = new QVBoxLayout(this);
     m_picture = new QLabel(this);
     m_picture->setAlignment(Qt::AlignCenter);
@@ -46,6 +55,8 @@ CStillVerifyDialog::CStillVerifyDialog(const QString& still, const QString& veri
 
 bool CStillVerifyDialog::Run()
 {
+    if (IsManifestFile(m_still))
+        return RunManifest();
     QTemporaryDir work;
     const QString mark = work.path() + QStringLiteral("/marked.png");
     QProcess verifier;
@@ -80,6 +91,45 @@ bool CStillVerifyDialog::Run()
     m_text->setText((m_verdict.isEmpty() ? QString() : QStringLiteral("<b>%1</b><br>").arg(m_verdict.toHtmlEscaped())) +
                     m_report.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     return checked;
+}
+
+// Checked here with the verifier's own code: no picture, one line a check.
+bool CStillVerifyDialog::RunManifest()
+{
+    ExportManifest manifest;
+    std::string error;
+    const std::string path = m_still.toStdString();
+    if (!ReadManifestFile(path, manifest, error)) {
+        m_report = QStringLiteral("Not a usable export manifest: ") + QString::fromStdString(error);
+        m_text->setText(m_report.toHtmlEscaped());
+        return false;
+    }
+    const ManifestVerification v = VerifyManifest(manifest, path);
+    QStringList lines, shown;
+    for (const ManifestCheck& c : v.checks) {
+        const QString line = QString::fromStdString(CheckLineText(c));
+        lines << line;
+        // A failed check in red, one that could not be made in amber: found at a glance.
+        const char* colour = c.state == ManifestCheckState::Pass   ? nullptr
+                             : c.state == ManifestCheckState::Fail ? "#d92d20"
+                                                                   : "#dc8a00";
+        shown << (colour ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QLatin1String(colour), line.toHtmlEscaped())
+                         : line.toHtmlEscaped());
+    }
+    m_verdict = QString::fromLatin1(VerdictText(v.verdict));
+    m_report = lines.join(QLatin1Char('\n'));
+    m_picture->hide();   // a manifest has no picture to mark
+    // Long paths wrap at their spaces rather than widening the dialog past the screen.
+    m_text->setWordWrap(true);
+    m_text->setMinimumWidth(860);
+    // The state words line up in a fixed-width column, as on the command line.
+    const QString colour = v.verdict == ManifestVerdict::Intact ? QStringLiteral("#2da44e") : QStringLiteral("#d92d20");
+    m_text->setText(QStringLiteral("<p style=\"font-size:x-large\"><b style=\"color:%1\">%2</b></p>"
+                                   "<p>output: %3<br>backup: %4</p><pre style=\"white-space:pre-wrap\">%5</pre>")
+                        .arg(colour, m_verdict.toHtmlEscaped(),
+                             QString::fromStdString(manifest.outputName).toHtmlEscaped(),
+                             QString::fromStdString(v.backupFolder).toHtmlEscaped(), shown.join(QStringLiteral("<br>"))));
+    return true;
 }
 
 } // namespace orvel

@@ -2,7 +2,10 @@
 // Checks a BMP or JPEG still for its watermark with the program's verifier
 // (orvel-backup verify, installed beside the viewer) and shows the picture
 // with the altered areas marked and the verdict: intact, altered or no
-// watermark. Opened by dropping a still onto the window or by Ctrl+Shift+V.
+// watermark. Given an export's manifest (NAME.manifest.json) it checks the
+// export and the backup blocks it was read from instead, with the lines and
+// verdict of "orvel-backup verify FILE.manifest.json". Opened by dropping a
+// file onto the window or by Ctrl+Shift+V.
 
 #include <QDialog>
 #include <QImage>
@@ -18,6 +21,8 @@ QString StillVerifierProgram();
 
 // Whether a path names a still the verifier reads (by its extension).
 bool IsStillFile(const QString& path);
+// Whether a path names an export's manifest (NAME.manifest.json).
+bool IsManifestFile(const QString& path);
 
 class CStillVerifyDialog : public QDialog {
     Q_OBJECT
@@ -31,6 +36,8 @@ public:
     const QImage& Marked() const { return m_marked; }
 
 private:
+    bool RunManifest();
+
     QString m_still;
     QString m_verifier;
     QString m_verdict;

@@ -37,6 +37,7 @@ struct PrintPicture {
 
 struct PrintJob {
     std::vector<PrintPicture> pictures;   // the marked pictures in ascending number
+    int channel = 0;                      // the selected channel (0..15)
     QString cameraName;                   // of the selected channel
     QString footer;                       // the company line from DvrAppName.ini
     QSize paperMm{210, 297};

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "export/ExportManifest.h"
+
 namespace orvel {
 
 std::optional<SnapshotFormat> StillFormat(const QString& extension)
@@ -20,6 +22,9 @@ int CountStemFiles(const QString& folder, const QString& stem)
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
+        // A still's manifest goes with its still: counted, it would skip a number.
+        if (name.endsWith(QString::fromLatin1(kManifestSuffix.data(), kManifestSuffix.size())))
+            continue;
         const qsizetype cut = name.indexOf(QLatin1Char('_'));
         const QString head = cut < 0 ? QString() : name.left(cut);
         if (head == stem)

@@ -15,7 +15,8 @@ namespace orvel {
 std::optional<SnapshotFormat> StillFormat(const QString& extension);
 
 // The files in folder that are not folders and whose name, cut before its
-// first "_", is exactly stem (a name without "_" counts as empty).
+// first "_", is exactly stem (a name without "_" counts as empty); the
+// manifests beside stills are not counted.
 int CountStemFiles(const QString& folder, const QString& stem);
 
 // The target handed to the still writer for the chosen path (extension

@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "decode/AdjustPicture.h"
 #include "export/ui/CAviExportDialog.h"
@@ -23,6 +25,7 @@
 #include "export/ui/CPrintPreviewDialog.h"
 #include "export/ui/CStillVerifyDialog.h"
 #include "export/CSnapshotSave.h"
+#include "export/ExportManifest.h"
 #include "export/ui/PrintPreviewSkin.h"
 #include "export/ui/StillFileNames.h"
 #include "playback/ui/CVideoArea.h"
@@ -159,6 +162,65 @@ TEST(StillFileNames, ANumberTakenByAKeptFileIsPassedNeverReplaced)
 
 // ---- the viewer with a backup ----
 
+// Python's json and hashlib on a manifest: "ok N" when the output and the N
+// listed blocks hash as the manifest says.
+std::string RehashWithPython(const std::string& manifestPath, const fs::path& dir)
+{
+    const test::RunResult r = test::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, json, hashlib, os\n"
+         "m = json.load(open(sys.argv[1]))\n"
+         "d = os.path.dirname(sys.argv[1])\n"
+         "o = m['output']\n"
+         "data = open(os.path.join(d, o['name']), 'rb').read()\n"
+         "ok = hashlib.sha256(data).hexdigest() == o['sha256'] and len(data) == o['size']\n"
+         "n = 0\n"
+         "for s in m['sources']:\n"
+         "    f = open(os.path.join(m['backup']['folder'], s['name']), 'rb')\n"
+         "    for b in s['blocks']:\n"
+         "        f.seek(b['block'] * 2 * 1024 * 1024)\n"
+         "        ok = ok and hashlib.sha256(f.read(b['bytes'])).hexdigest() == b['sha256']\n"
+         "        n += 1\n"
+         "print('ok' if ok else 'mismatch', n)\n",
+         manifestPath},
+        dir);
+    return r.out + r.err;
+}
+
+std::size_t BlockCount(const ExportManifest& manifest)
+{
+    std::size_t blocks = 0;
+    for (const ManifestSource& s : manifest.sources)
+        blocks += s.blocks.size();
+    return blocks;
+}
+
+// The verify dialog on a dropped file: its verdict and report.
+std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << file;
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &drop);
+    std::unique_ptr<CStillVerifyDialog> dialog(frame->findChild<CStillVerifyDialog*>());
+    if (!dialog)
+        return {};
+    return {dialog->Verdict(), dialog->Report()};
+}
+
+void FlipByte(const fs::path& file, std::uint64_t at)
+{
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(at));
+    const char c = static_cast<char>(f.get() ^ 0x5A);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put(c);
+}
+
+
 class PictureToolsTest : public test::ViewerFixture {
 protected:
     void OpenInPictureMode(int steps)
@@ -173,6 +235,37 @@ protected:
             m_frame->Engine().StepForward(kAllChannelMask);
             QCoreApplication::processEvents();
         }
+    }
+    // Answers the save of one marked picture: the count, then the file
+    // dialog with name in the folder returned.
+    fs::path AnswerSaveOfOne(test::ModalAnswers& answers, const QString& name)
+    {
+        const fs::path out = m_dir / "stills";
+        fs::create_directories(out);
+        answers.ThenMessage();   // "You select 1 images"
+        answers.Then([out, name](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(QString::fromStdString(out.string()));
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        return out;
+    }
+    // Answers the AVI dialog: a clip of seconds at 5 frames a second without
+    // audio into out.
+    static void AnswerAviDialog(test::ModalAnswers& answers, const fs::path& out, int seconds)
+    {
+        answers.Then([out, seconds](QWidget* w) {
+            auto* dialog = qobject_cast<CAviExportDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->Minutes()->setValue(0);
+            dialog->Seconds()->setValue(seconds);
+            dialog->FrameRate()->setValue(5);
+            dialog->Audio()->setChecked(false);
+            dialog->AddFolder(QString::fromStdString(out.string()));
+            dialog->accept();
+        });
     }
     CPictureView* view = nullptr;
     CPictureToolPanel* tools = nullptr;
@@ -258,6 +351,7 @@ TEST_F(PictureToolsTest, SaveWritesTheMarkedPicturesAsNumberedStillsPillowReads)
     EXPECT_EQ(answers.Pending(), 0);
     for (const char* name : {"shot_00.jpg", "shot_01.jpg"}) {
         ASSERT_TRUE(fs::exists(out / name)) << name;
+        EXPECT_TRUE(fs::exists(ManifestPath((out / name).string()))) << name;
         const test::RunResult r = test::RunProgram(
             {"/usr/bin/python3", "-c",
              "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.format, im.size[0], im.size[1])",
@@ -270,21 +364,28 @@ TEST_F(PictureToolsTest, SaveWritesTheMarkedPicturesAsNumberedStillsPillowReads)
 TEST_F(PictureToolsTest, AnExtensionInCapitalsIsRefusedAndWritesNothing)
 {
     OpenInPictureMode(1);
-    const fs::path out = m_dir / "stills";
-    fs::create_directories(out);
     test::ModalAnswers answers;
-    answers.ThenMessage();   // "You select 1 images"
-    answers.Then([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->setDirectory(QString::fromStdString(out.string()));
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("shot.BMP"));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    const fs::path out = AnswerSaveOfOne(answers, QStringLiteral("shot.BMP"));
     answers.ThenMessage();   // "Unsupported File Format!!"
     tools->SaveCommand();
     EXPECT_EQ(answers.Messages(), (QStringList{"You select 1 images", "Unsupported File Format!!"}));
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(PictureToolsTest, AStillWhoseManifestCannotBeWrittenIsKeptAndNamed)
+{
+    OpenInPictureMode(1);
+    test::ModalAnswers answers;
+    const fs::path out = AnswerSaveOfOne(answers, QStringLiteral("gate.jpg"));
+    // A folder (not empty) where the still's manifest would go.
+    fs::create_directories(out / "gate_00.jpg.manifest.json");
+    std::ofstream((out / "gate_00.jpg.manifest.json" / "keep").string()) << "x";
+    answers.ThenMessage();
+    tools->SaveCommand();
+    ASSERT_EQ(answers.Messages().size(), 2);
+    EXPECT_TRUE(answers.Messages()[1].startsWith(QLatin1String("gate_00.jpg is saved, but the manifest was not written")))
+        << answers.Messages()[1].toStdString();
+    EXPECT_TRUE(fs::exists(out / "gate_00.jpg"));
 }
 
 TEST_F(PictureToolsTest, AviDialogChecksInOrder)
@@ -341,16 +442,7 @@ TEST_F(PictureToolsTest, AviButtonExportsAClipFfprobeReadsAndKeepsOtherFiles)
     // A clip of the same name is kept: the export takes the next index.
     std::ofstream((out / "20240305_Ch01_000.avi").string()) << "mine";
     test::ModalAnswers answers;
-    answers.Then([&](QWidget* w) {
-        auto* dialog = qobject_cast<CAviExportDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->Minutes()->setValue(0);
-        dialog->Seconds()->setValue(3);
-        dialog->FrameRate()->setValue(5);
-        dialog->Audio()->setChecked(false);
-        dialog->AddFolder(QString::fromStdString(out.string()));
-        dialog->accept();
-    });
+    AnswerAviDialog(answers, out, 3);
     QSignalSpy finished(tools, &CPictureToolPanel::ExportFinished);
     tools->AviCommand();
     ASSERT_NE(tools->Export(), nullptr);
@@ -370,6 +462,42 @@ TEST_F(PictureToolsTest, AviButtonExportsAClipFfprobeReadsAndKeepsOtherFiles)
     EXPECT_EQ(streams[0]["codec_type"], "video");
     EXPECT_EQ(streams[0]["nb_read_frames"], "15");
     EXPECT_EQ(streams[0]["r_frame_rate"], "5/1");
+    // The clip's manifest beside it, checked by Python and by the verify dialog.
+    ASSERT_EQ(result.manifestPath, ManifestPath(result.path)) << result.manifestError;
+    ExportManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(result.manifestPath, manifest, error)) << error;
+    EXPECT_EQ(manifest.program, "OrvelBackupView");
+    EXPECT_EQ(manifest.request.kind, "clip");
+    EXPECT_EQ(manifest.request.frameRate, 5);
+    EXPECT_EQ(RehashWithPython(result.manifestPath, m_dir.Path()), "ok " + std::to_string(BlockCount(manifest)) + "\n");
+    EXPECT_EQ(DropToVerify(m_frame.get(), result.manifestPath).first, QStringLiteral("INTACT"));
+    // The kept file of the same name got no manifest.
+    EXPECT_FALSE(fs::exists(ManifestPath((out / "20240305_Ch01_000.avi").string())));
+}
+
+TEST_F(PictureToolsTest, AClipWhoseManifestCannotBeWrittenIsKeptAndTheUserIsTold)
+{
+    OpenInPictureMode(0);
+    const fs::path out = m_dir / "clips";
+    // A folder (not empty) where the clip's manifest would go.
+    fs::create_directories(out / "20240305_Ch01_000.avi.manifest.json");
+    std::ofstream((out / "20240305_Ch01_000.avi.manifest.json" / "keep").string()) << "x";
+    test::ModalAnswers answers;
+    AnswerAviDialog(answers, out, 2);
+    QSignalSpy finished(tools, &CPictureToolPanel::ExportFinished);
+    tools->AviCommand();
+    ASSERT_TRUE(finished.wait(120000));
+    const AviExportResult& result = tools->Export()->Result();
+    EXPECT_EQ(result.end, AviExportEnd::Complete) << result.message;
+    EXPECT_TRUE(fs::exists(result.path));
+    EXPECT_FALSE(result.manifestError.empty());
+    QStringList shown;
+    for (const QMessageBox* box : tools->findChildren<QMessageBox*>())
+        shown << box->text();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith(QLatin1String("The clip is saved, but its manifest could not be written: ")))
+        << shown.front().toStdString();
 }
 
 TEST_F(PictureToolsTest, ClosingTheProgressWindowKeepsTheClipQuittingDeletesIt)
@@ -493,6 +621,25 @@ TEST_F(PictureToolsTest, PrintWithoutAPrinterAsksForAPdfFile)
     std::string pages = info.out.substr(info.out.find("\nPages: ") + 8);
     EXPECT_EQ(std::stoi(pages), 1) << info.out;
     EXPECT_NE(info.out.find("DVR : Printing"), std::string::npos) << info.out;
+
+    // The PDF's manifest: what was printed, from which blocks, and the PDF's hash.
+    const std::string manifestPath = ManifestPath(pdf.string());
+    ExportManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(manifestPath, manifest, error)) << error;
+    EXPECT_EQ(manifest.request.kind, "print");
+    EXPECT_EQ(manifest.request.format, "pdf");
+    EXPECT_EQ(manifest.request.cameraName, "Gate");
+    EXPECT_EQ(manifest.outputName, "report.pdf");
+    EXPECT_EQ(manifest.firstFrameMs, view->Strip().Picture(0).record.PositionMs());
+    EXPECT_EQ(manifest.lastFrameMs, view->Strip().Picture(2).record.PositionMs());
+    ASSERT_GT(BlockCount(manifest), 0u);
+    EXPECT_EQ(RehashWithPython(manifestPath, m_dir.Path()), "ok " + std::to_string(BlockCount(manifest)) + "\n");
+    const test::RunResult sums = test::RunProgram({"sha256sum", pdf.string()}, m_dir);
+    EXPECT_EQ(sums.out.substr(0, 64), manifest.outputSha256);
+    EXPECT_EQ(DropToVerify(m_frame.get(), manifestPath).first, QStringLiteral("INTACT"));
+    const test::RunResult report = test::RunProgram({ORVEL_CLI, "report", manifestPath}, m_dir);
+    EXPECT_NE(report.out.find("Printed pictures (pdf) of CH-01 \"Gate\""), std::string::npos) << report.out;
 }
 
 TEST_F(PictureToolsTest, AnotherFolderWaitsForARunningExport)
@@ -564,6 +711,70 @@ TEST_F(PictureToolsTest, DroppedStillsAreVerifiedIntactOrAlteredWithTheAreasMark
         EXPECT_EQ(dialog->Marked().size(), QSize(352, 240));
         delete dialog;
     }
+}
+
+TEST_F(PictureToolsTest, SavedStillsGetAManifestThatHashesTheOutputAndTheBlocksItWasDecodedFrom)
+{
+    OpenInPictureMode(3);
+    ASSERT_EQ(view->Strip().Marked(), std::vector<int>{3});
+    test::ModalAnswers answers;
+    const fs::path out = AnswerSaveOfOne(answers, QStringLiteral("gate.bmp"));
+    tools->SaveCommand();
+    EXPECT_EQ(answers.Messages(), QStringList{"You select 1 images"});
+    const fs::path still = out / "gate_00.bmp";
+    const std::string manifestPath = ManifestPath(still.string());
+    ASSERT_TRUE(fs::exists(still));
+    ASSERT_TRUE(fs::exists(manifestPath));
+
+    ExportManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFile(manifestPath, manifest, error)) << error;
+    const StripPicture& picture = view->Strip().Picture(3);
+    EXPECT_EQ(manifest.program, "OrvelBackupView");
+    EXPECT_EQ(manifest.request.kind, "still");
+    EXPECT_EQ(manifest.request.format, "bmp");
+    EXPECT_EQ(manifest.request.channel, 0);
+    EXPECT_EQ(manifest.request.cameraName, "Gate");
+    EXPECT_EQ(manifest.firstFrameMs, picture.record.PositionMs());
+    EXPECT_TRUE(fs::equivalent(manifest.backupFolder, m_frame->Backup().Folder()));
+    ASSERT_FALSE(manifest.sources.empty());
+    ASSERT_FALSE(manifest.sources.front().blocks.empty());
+
+    // Python reads the JSON and re-hashes the still and every listed block.
+    EXPECT_EQ(RehashWithPython(manifestPath, m_dir.Path()), "ok " + std::to_string(BlockCount(manifest)) + "\n");
+
+    // Dropped onto the window, the manifest is checked with the command line's lines.
+    const ManifestSource& source = manifest.sources.front();
+    const fs::path dataFile = fs::path(manifest.backupFolder) / source.name;
+    const std::uint64_t sourceByte = std::uint64_t{source.blocks.front().number} * kBlockSize + 100;
+    const struct {
+        const char* verdict;
+        std::function<void()> change, undo;
+        const char* line;
+    } kCases[] = {
+        {"INTACT", [] {}, [] {}, "ok       output gate_00.bmp"},
+        {"OUTPUT ALTERED", [&] { FlipByte(still, 200); }, [&] { FlipByte(still, 200); }, "FAILED   output gate_00.bmp"},
+        {"SOURCE DIFFERS", [&] { FlipByte(dataFile, sourceByte); }, [&] { FlipByte(dataFile, sourceByte); },
+         "FAILED   "},
+        {"SOURCE MISSING", [&] { fs::rename(manifest.backupFolder, manifest.backupFolder + ".away"); },
+         [&] { fs::rename(manifest.backupFolder + ".away", manifest.backupFolder); }, "MISSING  "},
+    };
+    for (const auto& c : kCases) {
+        c.change();
+        const auto [verdict, report] = DropToVerify(m_frame.get(), manifestPath);
+        c.undo();
+        EXPECT_EQ(verdict, QLatin1String(c.verdict)) << report.toStdString();
+        EXPECT_TRUE(report.contains(QLatin1String(c.line))) << c.verdict << "\n" << report.toStdString();
+    }
+    // The same lines and verdict as "orvel-backup verify".
+    const test::RunResult cli = test::RunProgram({ORVEL_CLI, "verify", manifestPath}, m_dir);
+    const auto [verdict, report] = DropToVerify(m_frame.get(), manifestPath);
+    EXPECT_EQ(QString::fromStdString(cli.out), report + '\n' + verdict + '\n');
+    // A hand-edited manifest is refused with the reason.
+    std::ofstream(manifestPath, std::ios::app) << "}";
+    const auto [badVerdict, badReport] = DropToVerify(m_frame.get(), manifestPath);
+    EXPECT_TRUE(badVerdict.isEmpty());
+    EXPECT_TRUE(badReport.startsWith(QLatin1String("Not a usable export manifest"))) << badReport.toStdString();
 }
 
 // ---- printing ----

@@ -205,6 +205,22 @@ TEST(ManifestReaderTest, AWrittenManifestReadsBackWhole)
     EXPECT_EQ(nlohmann::json::parse(ManifestJson(m)), ValidManifest()) << "what is read writes back the same";
 }
 
+TEST(ManifestReaderTest, EveryExportKindReadsBackAndOthersAreRefused)
+{
+    for (const char* kind : {"clip", "still", "print", "movie"}) {
+        nlohmann::json j = ValidManifest();
+        j["request"]["kind"] = kind;
+        ExportManifest m;
+        std::string error;
+        const bool known = std::string_view(kind) != "movie";
+        EXPECT_EQ(ParseManifest(j.dump(), m, error), known) << kind << ": " << error;
+        if (known)
+            EXPECT_EQ(m.request.kind, kind);
+        else
+            EXPECT_NE(error.find("request.kind"), std::string::npos) << error;
+    }
+}
+
 TEST(ManifestReaderTest, DamagedOrHandEditedManifestsAreRefusedWithTheReason)
 {
     using Json = nlohmann::json;

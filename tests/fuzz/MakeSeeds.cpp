@@ -582,6 +582,12 @@ void ManifestSeeds(const fs::path& out)
     still.outputName = "default_000.jpg";
     const std::string stillText = ManifestJson(still);
     seeds.Add("still.manifest.json", Bytes(stillText.begin(), stillText.end()));
+
+    ExportManifest print = clip;
+    print.request = {"print", "pdf", 0, "Gate", 1709625600, 0, 0, false};
+    print.outputName = "pictures.pdf";
+    const std::string printText = ManifestJson(print);
+    seeds.Add("print.manifest.json", Bytes(printText.begin(), printText.end()));
 }
 
 } // namespace
