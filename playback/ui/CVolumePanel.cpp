@@ -86,15 +86,12 @@ void CVolumePanel::OnViewMode(int mode)
 
 void CVolumePanel::UpdateButtons()
 {
-    // Sound plays in picture mode only: the buttons choose it there. In the
-    // other modes they show, disabled, which channels have sound in the
-    // block last checked.
-    const CAudioMgr& audio = Host().Audio();
-    const bool choosing = ViewMode() == 3;
+    // Sound plays in picture mode only: the buttons choose it there.
+    const int marked = Host().Audio().MarkedChannel();
     for (int c = 0; c < 16; ++c) {
         CSkinButton* button = AudioButton(c);
-        button->SetLit(choosing ? c == audio.MarkedChannel() : (audio.AudioPresence() & (1u << c)) != 0);
-        button->setEnabled(choosing && ChannelHasRecordings(Host(), c));
+        button->SetLit(c == marked);
+        button->setEnabled(ViewMode() == 3 && ChannelHasRecordings(Host(), c));
     }
 }
 

@@ -160,11 +160,9 @@ TEST_F(CalendarPanelTest, ADayClickShowsWhichChannelsHaveSoundInTheDaysFirstBloc
         QTest::mouseClick(&Search(), Qt::LeftButton, {}, CellCentre(Search(), c.day));
         ASSERT_TRUE(TimeBar().isVisible()) << c.day;
         EXPECT_EQ(audio.AudioPresence(), c.presence) << c.day;
-        // Outside picture mode the buttons only show it.
-        for (int ch = 0; ch < 16; ++ch) {
-            EXPECT_EQ(volume->AudioButton(ch)->IsLit(), (c.presence >> ch & 1) != 0) << c.day << ' ' << ch;
-            EXPECT_FALSE(volume->AudioButton(ch)->isEnabled());
-        }
+        // Outside picture mode no audio button can be chosen.
+        for (int ch = 0; ch < 16; ++ch)
+            EXPECT_FALSE(volume->AudioButton(ch)->isEnabled()) << c.day << ' ' << ch;
         TimeBar().Close();
     }
 }
