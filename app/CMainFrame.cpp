@@ -241,6 +241,7 @@ void CMainFrame::ExitCommand()
             const DateTimeOfInterest& c = Current();
             if (Backup().IsOpen())
                 Engine().Seek(c.year, c.month, c.day, c.hour, c.minute, kAllChannelMask);
+            m_audio->RefreshAudioPresence();
             return;
         }
     }
@@ -348,6 +349,7 @@ void CMainFrame::FinishOpen(bool ok)
     c.second = 0;
     RefreshBackup();
     Engine().Seek(c.year, c.month, c.day, c.hour, c.minute, kAllChannelMask);
+    m_audio->RefreshAudioPresence();
     m_search->RedrawCalendars();
     emit FolderOpened(true);
 }

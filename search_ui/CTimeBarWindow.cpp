@@ -7,6 +7,7 @@
 
 #include "data/CBackupMgr.h"
 #include "playback/PlaybackEngine.h"
+#include "playback/ui/CAudioMgr.h"
 #include "playback/ui/CPlayPanel.h"
 #include "playback/ui/CVideoArea.h"
 #include "search_ui/TimeBarSkin.h"
@@ -163,6 +164,7 @@ bool CTimeBarWindow::OpenDay(const CivilDate& day)
         video->ResetDisplay();
     backup.BuildMinuteMap();
     m_host.Engine().Seek(day.year, day.month, day.day, 0, 0, kAllChannelMask);
+    m_host.Audio().RefreshAudioPresence();
     if (play)
         play->UpdateTimeDisplays();
 

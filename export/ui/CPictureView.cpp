@@ -1,5 +1,7 @@
 #include "export/ui/CPictureView.h"
 
+#include "playback/ui/CVideoArea.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -162,6 +164,12 @@ CPictureView::CPictureView(CPanelHost& host, CPresentedFrames& frames, QWidget* 
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_strip.Reset();
     connect(&m_frames, &CPresentedFrames::FramesPresented, this, &CPictureView::OnFramesPresented);
+    // A channel chosen in picture mode is the one shown large and collected.
+    if (auto* area = qobject_cast<CVideoArea*>(parent))
+        connect(area, &CVideoArea::ChannelSelected, this, [this](int channel) {
+            if (m_on && channel != m_channel)
+                SetPictureMode(true, channel);
+        });
     hide();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/CBackupMgr.h"
+#include "data/CBlockNavigator.h"
 #include "playback/AudioChunkReader.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/ui/CPlayPanel.h"
@@ -95,6 +96,13 @@ void CAudioMgr::ChooseAudioChannel(int channel)
     const CVideoArea* area = VideoAreaOf(m_host);
     if (area && channel == area->SelectedChannel())
         StartAudio();
+}
+
+void CAudioMgr::RefreshAudioPresence()
+{
+    // Play is stopped whenever this runs: the engine's reader is not moving.
+    m_presence = m_host.Backup().IsOpen() ? CBlockNavigator::AudioPresence(m_host.Engine().Reader()) : 0;
+    emit AudioChanged();
 }
 
 const std::uint8_t* CAudioMgr::NextSecond()

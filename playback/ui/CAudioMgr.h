@@ -42,6 +42,12 @@ public:
     // An audio channel button clicked.
     void ChooseAudioChannel(int channel);
 
+    // Reads which channels have sound in the engine reader's current block
+    // (after a folder open, a day choice and the return from picture mode).
+    void RefreshAudioPresence();
+    // Bit c set when channel c has sound in the block last checked.
+    std::uint16_t AudioPresence() const { return m_presence; }
+
     // Volume levels 0 to 10: the mixer's control when there is one, else
     // the scale of our own samples.
     int GetVolume() const;
@@ -66,6 +72,7 @@ private:
     std::atomic<int> m_softLevel{10};
     int m_audioChannel = -1;
     int m_marked = -1;
+    std::uint16_t m_presence = 0;
     bool m_playerOpen = false;
     std::unique_ptr<AudioChunkReader> m_reader;
     WaveOutPlayer m_player;

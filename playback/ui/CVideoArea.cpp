@@ -258,8 +258,11 @@ void CVideoArea::ResetDisplay()
 
 void CVideoArea::SetSelectedChannel(int channel)
 {
-    if (channel >= 0 && channel < 16)
-        m_selected = channel;
+    if (channel < 0 || channel >= 16)
+        return;
+    m_selected = channel;
+    // Also when a layout change chose it already: the listeners compare.
+    emit ChannelSelected(channel);
 }
 
 void CVideoArea::SetFullScreen()

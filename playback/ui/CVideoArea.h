@@ -75,6 +75,8 @@ public:
 signals:
     // The channels on screen changed (layout, assignment, group move).
     void ChannelsChanged();
+    // A channel was chosen as the selected one.
+    void ChannelSelected(int channel);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

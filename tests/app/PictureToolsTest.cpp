@@ -28,7 +28,11 @@
 #include "export/ExportManifest.h"
 #include "export/ui/PrintPreviewSkin.h"
 #include "export/ui/StillFileNames.h"
+#include "playback/ui/CAudioMgr.h"
+#include "playback/ui/CChannelPanel.h"
+#include "playback/ui/CPlayPanel.h"
 #include "playback/ui/CVideoArea.h"
+#include "search_ui/CSearchPanel.h"
 #include "skin/CSkinButton.h"
 #include "skin/CSkinLabel.h"
 #include "skin/CTextProgress.h"
@@ -287,6 +291,77 @@ TEST_F(PictureToolsTest, PictureModeCollectsTheChannelsPicturesAndLeavesByExit)
     m_frame->ExitCommand();
     EXPECT_EQ(m_frame->ViewMode(), 2);
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(PictureToolsTest, DetailSearchShowsTheViewAndAChosenChannelIsShownCollectedAndHeard)
+{
+    test::ScopedEnv device("ORVEL_AUDIO_DEVICE", "null");
+    Start(0);
+    ASSERT_TRUE(Open(MakeBackup("backup", "[Camera]\nNumber=16\n[CamName]\nCam00=Gate\nCam02=Door\n"
+                                          "[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=2m\nChannels=all\n"
+                                          "Rate=1\nAudio=2\n")));
+    view = m_frame->PictureView();
+    CPlayPanel* play = m_frame->PlayPanel();
+    play->SetManualTimer(true);
+    QTest::mouseClick(m_frame->SearchPanel()->Button(CSearchPanel::kDetailSearch), Qt::LeftButton);
+    ASSERT_EQ(m_frame->ViewMode(), 3);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->Channel(), 0);
+    EXPECT_EQ(view->CameraName(), QStringLiteral("Gate"));
+
+    // The channel panel's choice: the view shows and collects that channel from empty.
+    auto* channels = static_cast<CChannelPanel*>(m_frame->Panel(CMainFrame::kChannel));
+    channels->ChooseChannel(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Channel(), 2);
+    EXPECT_EQ(view->CameraName(), QStringLiteral("Door"));
+    EXPECT_TRUE(view->isVisible());
+    const int written = view->Strip().WritePosition();
+    ASSERT_GE(written, 1);   // the channel's picture at the choice
+    play->Execute(CPlayPanel::kNext);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->Strip().WritePosition(), written + 1);
+    for (int n = 0; n <= written; ++n)
+        EXPECT_EQ(view->Strip().Picture(n).record.channel, 2) << n;
+
+    // Its sound plays while playing and stops with Stop; channel 0 has none to play.
+    CAudioMgr& audio = m_frame->Audio();
+    play->Execute(CPlayPanel::kPlay);
+    EXPECT_EQ(audio.AudioChannel(), 2);
+    play->Execute(CPlayPanel::kStop);
+    EXPECT_EQ(audio.AudioChannel(), -1);
+    channels->ChooseChannel(0);
+    EXPECT_EQ(view->Channel(), 0);
+    play->Execute(CPlayPanel::kPlay);
+    EXPECT_EQ(audio.MarkedChannel(), 0);
+    play->Execute(CPlayPanel::kStop);
+    m_frame->ExitCommand();
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(PictureToolsTest, WhilePlayingTheToolsChangeNoPictureAndAskNothing)
+{
+    OpenInPictureMode(2);
+    CPlayPanel* play = m_frame->PlayPanel();
+    play->SetManualTimer(true);
+    play->Execute(CPlayPanel::kPlay);
+    ASSERT_FALSE(play->IsStopped());
+    const int current = view->Strip().Current();
+    const QImage shown = view->Strip().Picture(current).shown;
+    const QImage large = view->LargePicture();
+    test::ModalAnswers answers;
+    for (int tool : {CPictureToolPanel::kBrightnessUp, CPictureToolPanel::kContrastDown, CPictureToolPanel::kFilter})
+        tools->OnCommand(CPictureToolPanel::kFirstCommand + tool - 1);
+    tools->SaveCommand();
+    tools->PreviewCommand();
+    EXPECT_EQ(view->Strip().Picture(current).shown, shown);
+    EXPECT_EQ(view->LargePicture(), large);
+    EXPECT_TRUE(answers.Messages().isEmpty());
+    // Stopped again, the same button acts on the picture.
+    play->Execute(CPlayPanel::kStop);
+    ASSERT_TRUE(play->IsStopped());
+    tools->OnCommand(CPictureToolPanel::kFirstCommand + CPictureToolPanel::kBrightnessUp - 1);
+    EXPECT_NE(view->Strip().Picture(current).shown, shown);
 }
 
 TEST_F(PictureToolsTest, LevelsShowAndAdjustTheCurrentPicture)

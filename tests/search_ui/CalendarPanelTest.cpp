@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include "playback/ui/CAudioMgr.h"
 #include "playback/ui/CVideoArea.h"
+#include "playback/ui/CVolumePanel.h"
 #include "search_ui/CCalendarSwitchPanel.h"
 #include "search_ui/CMonthCalendarPanel.h"
 #include "search_ui/CSearchPanel.h"
@@ -138,6 +140,31 @@ TEST_F(CalendarPanelTest, ADayClickOpensTheDayAtMidnightWithTheFirstRecordingCha
     EXPECT_TRUE(TimeBar().isVisible());
     EXPECT_EQ(m_frame->VideoArea()->SelectedChannel(), 3);
     EXPECT_EQ(m_app->Engine().PlayPositionMs() / 1000, 1709625600);
+}
+
+TEST_F(CalendarPanelTest, ADayClickShowsWhichChannelsHaveSoundInTheDaysFirstBlock)
+{
+    // Sound on channels 3 and 5 on the 5th; none on the 20th.
+    constexpr char kSound[] =
+        "[Stretch1]\nStart=2024-03-05 08:00:00\nDuration=2m\nChannels=3-5\nRate=1\nAudio=3,5\n"
+        "[Stretch2]\nStart=2024-03-20 10:00:00\nDuration=1m\nChannels=4\nRate=1\nNewFile=1\n";
+    ASSERT_TRUE(Open(MakeBackup("backup", kSound)));
+    const CAudioMgr& audio = m_frame->Audio();
+    auto* volume = static_cast<CVolumePanel*>(m_frame->Panel(CMainFrame::kVolume));
+    const struct {
+        int day;
+        std::uint16_t presence;
+    } cases[] = {{20, 0}, {5, (1u << 3) | (1u << 5)}, {20, 0}};
+    for (const auto& c : cases) {
+        ShowMonth(2024, 3);
+        QTest::mouseClick(&Search(), Qt::LeftButton, {}, CellCentre(Search(), c.day));
+        ASSERT_TRUE(TimeBar().isVisible()) << c.day;
+        EXPECT_EQ(audio.AudioPresence(), c.presence) << c.day;
+        // Outside picture mode no audio button can be chosen.
+        for (int ch = 0; ch < 16; ++ch)
+            EXPECT_FALSE(volume->AudioButton(ch)->isEnabled()) << c.day << ' ' << ch;
+        TimeBar().Close();
+    }
 }
 
 TEST_F(CalendarPanelTest, ADayWithoutDataOrNoBackupDoesNothing)
