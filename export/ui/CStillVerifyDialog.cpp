@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "export/ManifestReport.h"
 #include "export/ManifestVerifier.h"
 
 namespace orvel {
@@ -118,6 +119,7 @@ bool CStillVerifyDialog::RunManifest()
     }
     m_verdict = QString::fromLatin1(VerdictText(v.verdict));
     m_report = lines.join(QLatin1Char('\n'));
+    m_details = QString::fromStdString(ManifestReportText(manifest));
     m_picture->hide();   // a manifest has no picture to mark
     // Long paths wrap at their spaces rather than widening the dialog past the screen.
     m_text->setWordWrap(true);
@@ -125,10 +127,12 @@ bool CStillVerifyDialog::RunManifest()
     // The state words line up in a fixed-width column, as on the command line.
     const QString colour = v.verdict == ManifestVerdict::Intact ? QStringLiteral("#2da44e") : QStringLiteral("#d92d20");
     m_text->setText(QStringLiteral("<p style=\"font-size:x-large\"><b style=\"color:%1\">%2</b></p>"
-                                   "<p>output: %3<br>backup: %4</p><pre style=\"white-space:pre-wrap\">%5</pre>")
+                                   "<p>output: %3<br>backup: %4</p><pre style=\"white-space:pre-wrap\">%5</pre>"
+                                   "<pre style=\"white-space:pre-wrap; color:#9aa4b2\">%6</pre>")
                         .arg(colour, m_verdict.toHtmlEscaped(),
                              QString::fromStdString(manifest.outputName).toHtmlEscaped(),
-                             QString::fromStdString(v.backupFolder).toHtmlEscaped(), shown.join(QStringLiteral("<br>"))));
+                             QString::fromStdString(v.backupFolder).toHtmlEscaped(), shown.join(QStringLiteral("<br>")),
+                             m_details.toHtmlEscaped()));
     return true;
 }
 

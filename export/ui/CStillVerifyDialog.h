@@ -33,6 +33,8 @@ public:
     bool Run();
     QString Verdict() const { return m_verdict; }
     QString Report() const { return m_report; }
+    // For a manifest: what it records, as "orvel-backup report" prints it.
+    QString Details() const { return m_details; }
     const QImage& Marked() const { return m_marked; }
 
 private:
@@ -42,6 +44,7 @@ private:
     QString m_verifier;
     QString m_verdict;
     QString m_report;
+    QString m_details;
     QImage m_marked;
     QLabel* m_picture = nullptr;
     QLabel* m_text = nullptr;

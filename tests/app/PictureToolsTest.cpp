@@ -199,8 +199,9 @@ std::size_t BlockCount(const ExportManifest& manifest)
     return blocks;
 }
 
-// The verify dialog on a dropped file: its verdict and report.
-std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file)
+// The verify dialog on a dropped file: its verdict and report (and, given
+// details, what a dropped manifest records).
+std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file, QString* details = nullptr)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
@@ -212,6 +213,8 @@ std::pair<QString, QString> DropToVerify(QWidget* frame, const std::string& file
     std::unique_ptr<CStillVerifyDialog> dialog(frame->findChild<CStillVerifyDialog*>());
     if (!dialog)
         return {};
+    if (details)
+        *details = dialog->Details();
     return {dialog->Verdict(), dialog->Report()};
 }
 
@@ -843,8 +846,13 @@ TEST_F(PictureToolsTest, SavedStillsGetAManifestThatHashesTheOutputAndTheBlocksI
     }
     // The same lines and verdict as "orvel-backup verify".
     const test::RunResult cli = test::RunProgram({ORVEL_CLI, "verify", manifestPath}, m_dir);
-    const auto [verdict, report] = DropToVerify(m_frame.get(), manifestPath);
+    QString details;
+    const auto [verdict, report] = DropToVerify(m_frame.get(), manifestPath, &details);
     EXPECT_EQ(QString::fromStdString(cli.out), report + '\n' + verdict + '\n');
+    // Below them, what the manifest records, as "orvel-backup report" prints it.
+    const test::RunResult printed = test::RunProgram({ORVEL_CLI, "report", manifestPath}, m_dir);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(details.toStdString(), printed.out);
     // A hand-edited manifest is refused with the reason.
     std::ofstream(manifestPath, std::ios::app) << "}";
     const auto [badVerdict, badReport] = DropToVerify(m_frame.get(), manifestPath);
