@@ -71,20 +71,20 @@ CTimeBarWindow::CTimeBarWindow(CPanelHost& host, QWidget* parent)
     resize(m_background.width > 0 ? m_background.width : 830,
            (m_background.height > 0 ? m_background.height : 420) + m_layout.Shift());
 
-    struct Spec {
+    struct ButtonEntry {
         int item;
         QString caption;
         bool toggle;
     };
     const QString daylight = QString::fromStdString(CLanguage::Text(texts::kDaylight));
-    const Spec specs[] = {{item::kConfirm, QStringLiteral("OK"), false},
+    const ButtonEntry entries[] = {{item::kConfirm, QStringLiteral("OK"), false},
                           {item::kClose, QString(), false},
                           {item::kZoomIn, QString(), false},
                           {item::kZoomOut, QString(), false},
                           {item::kVendorFirst, QString(), false},
                           {item::kVendorSecond, QString(), false},
                           {item::kDaylight, daylight, true}};
-    for (const Spec& s : specs) {
+    for (const ButtonEntry& s : entries) {
         auto* button = new CSkinButton(this);
         m_skin.Button(s.item, s.caption, s.toggle, false, button, kFirstCommand + s.item - 1);
         if (button->y() >= tb::kScaleBottom)

@@ -32,13 +32,13 @@ namespace {
 // The main window's item of the play control panel.
 constexpr int kPlayPanelItem = 5;
 
-struct ButtonSpec {
+struct ButtonEntry {
     int item;
     const LanguageKey& tip;
     bool toggle;   // two states
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {CPictureToolPanel::kBrightnessUp, texts::kBrightnessUp, false},
     {CPictureToolPanel::kBrightnessDown, texts::kBrightnessDown, false},
     {CPictureToolPanel::kContrastUp, texts::kContrastUp, false},
@@ -62,10 +62,10 @@ const QString kCaption = QStringLiteral("Zeduzo Zirozo ");
 CPictureToolPanel::CPictureToolPanel(CPanelHost& host, QWidget* parent)
     : CSkinPanel(QStringLiteral("Data02"), host, parent)
 {
-    for (const ButtonSpec& spec : kButtons) {
-        const QString tip = Text(spec.tip);
-        m_buttons[spec.item] = AddButton(spec.item, kFirstCommand + spec.item - 1, tip, tip, spec.toggle);
-        connect(m_buttons[spec.item], &CSkinButton::Command, this, &CPictureToolPanel::OnCommand);
+    for (const ButtonEntry& entry : kButtons) {
+        const QString tip = Text(entry.tip);
+        m_buttons[entry.item] = AddButton(entry.item, kFirstCommand + entry.item - 1, tip, tip, entry.toggle);
+        connect(m_buttons[entry.item], &CSkinButton::Command, this, &CPictureToolPanel::OnCommand);
     }
     m_brightnessLabel = new CSkinLabel(this);
     Skin().TextLabel(kBrightnessLevel, m_brightnessLabel);

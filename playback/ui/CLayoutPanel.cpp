@@ -16,14 +16,14 @@ namespace orvel {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonEntry {
     const char* name;
     const LanguageKey* tip;   // none for the sequence and full-screen buttons
     int layout;               // 0: not a layout button
     int pageStart;            // vendor code 3's pages: the first channel shown; -1 otherwise
 };
 
-constexpr ButtonSpec kButtons[CLayoutPanel::kButtonCount] = {
+constexpr ButtonEntry kButtons[CLayoutPanel::kButtonCount] = {
     {"1X1", &texts::kLayout1X1, kLayout1X1, -1},   {"2X2", &texts::kLayout2X2, kLayout2X2, -1},
     {"3X3", &texts::kLayout3X3, kLayout3X3, -1},   {"4X4", &texts::kLayout4X4, kLayout4X4, -1},
     {"Popup", &texts::kPopup, 0, -1},              {"1P5", &texts::kLayout1P5, kLayout1P5, -1},
@@ -35,7 +35,7 @@ constexpr ButtonSpec kButtons[CLayoutPanel::kButtonCount] = {
     {"3X3A", &texts::kLayout3X3A, kLayout3X3, 0},  {"3X3B", &texts::kLayout3X3B, kLayout3X3, 9},
 };
 
-const ButtonSpec* SpecOf(int command)
+const ButtonEntry* EntryOf(int command)
 {
     const int k = command - CLayoutPanel::kFirstCommand;
     return k >= 0 && k < CLayoutPanel::kButtonCount ? &kButtons[k] : nullptr;
@@ -49,9 +49,9 @@ CLayoutPanel::CLayoutPanel(CPanelHost& host, QWidget* parent) : CSkinPanel(QStri
         const int command = kFirstCommand + k;
         if (command >= kVendorButtonsFrom && Host().VendorCode() != 3)
             continue;
-        const ButtonSpec& spec = kButtons[k];
-        const QString tip = spec.tip ? Text(*spec.tip) : QString();
-        CSkinButton* button = AddButton(k + 1, command, QString::fromLatin1(spec.name), tip);
+        const ButtonEntry& entry = kButtons[k];
+        const QString tip = entry.tip ? Text(*entry.tip) : QString();
+        CSkinButton* button = AddButton(k + 1, command, QString::fromLatin1(entry.name), tip);
         m_buttons[static_cast<std::size_t>(k)] = button;
         connect(button, &CSkinButton::Command, this, &CLayoutPanel::Execute);
     }
@@ -74,8 +74,8 @@ int CLayoutPanel::ButtonCount() const
 
 int CLayoutPanel::ButtonLayout(int command) const
 {
-    const ButtonSpec* spec = SpecOf(command);
-    return spec ? spec->layout : 0;
+    const ButtonEntry* entry = EntryOf(command);
+    return entry ? entry->layout : 0;
 }
 
 void CLayoutPanel::OnViewMode(int mode)
@@ -141,19 +141,19 @@ void CLayoutPanel::Execute(int command)
         return;
     default: break;
     }
-    const ButtonSpec* spec = SpecOf(command);
-    if (!spec || spec->layout == 0)
+    const ButtonEntry* entry = EntryOf(command);
+    if (!entry || entry->layout == 0)
         return;
     CSkinButton* button = Button(command);
     if (button && button->IsLit())
         return;
-    if (spec->pageStart >= 0)
-        m_pageStart = spec->pageStart;
-    if (spec->layout == kLayout1X1) {
+    if (entry->pageStart >= 0)
+        m_pageStart = entry->pageStart;
+    if (entry->layout == kLayout1X1) {
         if (CChannelPanel* channels = ChannelPanelOf(Host()))
             channels->ChooseChannel(area->SelectedChannel());
     }
-    ApplyLayout(spec->layout);
+    ApplyLayout(entry->layout);
 }
 
 void CLayoutPanel::ApplyLayout(int code)

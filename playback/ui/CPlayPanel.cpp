@@ -21,12 +21,12 @@ namespace orvel {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonEntry {
     const LanguageKey& tip;
     bool repeat;   // held, it repeats
 };
 
-constexpr ButtonSpec kButtons[CPlayPanel::kButtonCount] = {
+constexpr ButtonEntry kButtons[CPlayPanel::kButtonCount] = {
     {texts::kPlay, false},         {texts::kFastPlay, false},  {texts::kBackPlay, false},
     {texts::kFirst, false},        {texts::kPreviousFrame, true}, {texts::kNextFrame, true},
     {texts::kLast, false},         {texts::kStop, false},      {texts::kHourUp, true},
@@ -49,9 +49,9 @@ std::uint32_t PackFileKey(const FileKey& key) { return std::uint32_t{key.driveLe
 CPlayPanel::CPlayPanel(CPanelHost& host, QWidget* parent) : CSkinPanel(QStringLiteral("Data09"), host, parent)
 {
     for (int k = 0; k < kButtonCount; ++k) {
-        const ButtonSpec& spec = kButtons[k];
-        const QString tip = Text(spec.tip);
-        CSkinButton* button = AddButton(k + 1, kFirstCommand + k, tip, tip, false, spec.repeat);
+        const ButtonEntry& entry = kButtons[k];
+        const QString tip = Text(entry.tip);
+        CSkinButton* button = AddButton(k + 1, kFirstCommand + k, tip, tip, false, entry.repeat);
         m_buttons[static_cast<std::size_t>(k)] = button;
         connect(button, &CSkinButton::Command, this, &CPlayPanel::Execute);
     }
