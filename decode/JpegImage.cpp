@@ -99,8 +99,8 @@ namespace {
 using Block = CoefficientWatermark::Block;
 
 // The luminance blocks in groups of 2 x 2 (the MCUs of a picture whose luma is
-// sampled 2 x 2, 16 x 16 pixels), read from and written back to libjpeg's
-// coefficient array one block row at a time.
+// sampled 2 x 2, 16 x 16 pixels), read from libjpeg's coefficient array one
+// block row at a time.
 class LumaTiles {
 public:
     void Attach(j_common_ptr info, jpeg_component_info* comp, jvirt_barray_ptr array)
@@ -127,15 +127,6 @@ public:
         }
         m_rowsHere = std::min<JDIMENSION>(2, m_height - 2 * tileRow);
     }
-    void StoreRow(JDIMENSION tileRow)
-    {
-        for (JDIMENSION r = 0; r < m_rowsHere; ++r) {
-            JBLOCKARRAY blocks = (*m_info->mem->access_virt_barray)(m_info, m_array, 2 * tileRow + r, 1, TRUE);
-            for (JDIMENSION x = 0; x < m_width; ++x)
-                std::memcpy(blocks[0][x], m_rows[r][x].data(), sizeof(JBLOCK));
-        }
-    }
-
     // Blocks beyond the array (only with other samplings) are filled like the
     // encoder's filler blocks: no AC, the DC of the block before.
     std::array<Block, 4> Tile(JDIMENSION tx) const
@@ -150,14 +141,6 @@ public:
         }
         return t;
     }
-    void PutTile(JDIMENSION tx, const std::array<Block, 4>& t)
-    {
-        for (int i = 0; i < 4; ++i) {
-            const JDIMENSION x = 2 * tx + (i & 1), r = static_cast<JDIMENSION>(i >> 1);
-            if (x < m_width && r < m_rowsHere)
-                m_rows[r][x] = t[i];
-        }
-    }
 
 private:
     j_common_ptr m_info = nullptr;
@@ -166,18 +149,37 @@ private:
     std::vector<Block> m_rows[2];
 };
 
-void SwapFirstAndThird(std::uint8_t* row, std::size_t pixels)
-{
-    for (std::size_t i = 0; i < pixels; ++i)
-        std::swap(row[3 * i], row[3 * i + 2]);
-}
-
 // Every function below follows the session's rule: what changes after its
 // setjmp lives in the session or behind a pointer made before it.
 
-// Pass one of a read: the pixels.
+// Where the tiles of the mark lie: their size in pixels and how many a row.
+struct TileLayout {
+    int pixelsX = 16, pixelsY = 16;
+    JDIMENSION across = 0;
+};
+
+// Whether each MCU is one tile, its four luma blocks first: one interleaved
+// scan with luma sampled 2 x 2, as this program and the recorder write them.
+// Such files are verified while their pixels are decoded.
+bool McusAreTiles(j_decompress_ptr d)
+{
+    return d->num_components == 3 && d->comps_in_scan == 3 && !jpeg_has_multiple_scans(d) &&
+           d->comp_info[0].h_samp_factor == 2 && d->comp_info[0].v_samp_factor == 2;
+}
+
+std::array<Block, 4> LumaOfMcu(const JBLOCKROW* blocks)
+{
+    std::array<Block, 4> tile;
+    for (int i = 0; i < 4; ++i)
+        std::copy_n(blocks[i][0], 64, tile[i].begin());
+    return tile;
+}
+
+// Pass one of a read: the pixels, and the mark's check when the MCUs are its
+// tiles (verified is then set).
 JpegResult DecodePixels(JpegImage& target, std::span<const std::uint8_t> file, const std::string& name,
-                        const JpegReadOptions& options, int& components)
+                        const JpegReadOptions& options, int& components, CoefficientWatermark* verifier,
+                        JpegVerifyReport& report, TileLayout& layout, bool& verified)
 {
     const auto s = std::make_unique<JpegSession>(options.maxScans);
     if (setjmp(s->Jump())) {
@@ -201,24 +203,34 @@ JpegResult DecodePixels(JpegImage& target, std::span<const std::uint8_t> file, c
     else if (d.density_unit == 2)
         target.SetResolutionPerMetre(d.X_density * 100, d.Y_density * 100);
     if (d.jpeg_color_space != JCS_UNKNOWN)
-        d.out_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+        d.out_color_space = components == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;   // blue first in memory
     jpeg_start_decompress(&d);
     if (d.output_components != components)
         ERREXIT(&d, JERR_BAD_J_COLORSPACE);
+    verified = verifier && McusAreTiles(&d);
+    if (verified) {
+        layout.pixelsX = 16 * d.max_h_samp_factor / 2;
+        layout.pixelsY = 16 * d.max_v_samp_factor / 2;
+        layout.across = d.MCUs_per_row;
+        report.mcus = static_cast<std::size_t>(d.MCUs_per_row) * d.MCU_rows_in_scan;
+        report.mcuFlags.assign(report.mcus, 0);
+        s->VisitDecodedMcus([verifier, &report, index = std::size_t{0}](JBLOCKROW* blocks) mutable {
+            const auto outcome = verifier->VerifyMcu(LumaOfMcu(blocks), report.mcuFlags, index++);
+            report.carryingMcus += outcome.carried ? 1 : 0;
+        });
+    }
     while (d.output_scanline < d.output_height) {
         JSAMPROW row = target.Row(static_cast<int>(d.output_scanline));
         jpeg_read_scanlines(&d, &row, 1);
-        if (components == 3)
-            SwapFirstAndThird(row, d.output_width);   // RGB from libjpeg, blue-green-red in memory
     }
     jpeg_finish_decompress(&d);
     return JpegResult::Ok;
 }
 
-// Pass two of a verifying read: the quantised coefficients, MCU by MCU.
+// Pass two of a verifying read, for files whose MCUs are not the tiles
+// (another sampling, several scans): the quantised coefficients, tile by tile.
 JpegResult VerifyCoefficients(CoefficientWatermark& watermark, std::span<const std::uint8_t> file,
-                              const JpegReadOptions& options, JpegVerifyReport& report, int& tilePixelsX,
-                              int& tilePixelsY, JDIMENSION& tilesAcross)
+                              const JpegReadOptions& options, JpegVerifyReport& report, TileLayout& layout)
 {
     const auto s = std::make_unique<JpegSession>(options.maxScans);
     const auto tiles = std::make_unique<LumaTiles>();
@@ -229,10 +241,10 @@ JpegResult VerifyCoefficients(CoefficientWatermark& watermark, std::span<const s
     jpeg_read_header(&d, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
     jpeg_component_info* luma = &d.comp_info[0];
-    tilePixelsX = 16 * d.max_h_samp_factor / luma->h_samp_factor;
-    tilePixelsY = 16 * d.max_v_samp_factor / luma->v_samp_factor;
+    layout.pixelsX = 16 * d.max_h_samp_factor / luma->h_samp_factor;
+    layout.pixelsY = 16 * d.max_v_samp_factor / luma->v_samp_factor;
     tiles->Attach(reinterpret_cast<j_common_ptr>(&d), luma, arrays[0]);
-    tilesAcross = tiles->Across();
+    layout.across = tiles->Across();
     report.mcus = static_cast<std::size_t>(tiles->Across()) * tiles->Down();
     report.mcuFlags.assign(report.mcus, 0);
     for (JDIMENSION ty = 0; ty < tiles->Down(); ++ty) {
@@ -247,9 +259,12 @@ JpegResult VerifyCoefficients(CoefficientWatermark& watermark, std::span<const s
     return JpegResult::Ok;
 }
 
-// Plain baseline compression of the picture into memory: 24-bit rows are
-// blue first in memory.
-JpegResult Compress(const JpegImage& source, int quality, std::vector<std::uint8_t>& out)
+// Baseline compression of the picture into memory: 24-bit rows are blue
+// first in memory. With a watermark, each MCU's luma blocks are marked just
+// before entropy coding (colour pictures have luma sampled 2 x 2, so an MCU
+// is a tile).
+JpegResult Compress(const JpegImage& source, int quality, std::vector<std::uint8_t>& out,
+                    CoefficientWatermark* embedder)
 {
     const bool colour = source.BitCount() == 24;
     JpegPicture picture;
@@ -263,62 +278,36 @@ JpegResult Compress(const JpegImage& source, int quality, std::vector<std::uint8
     options.densityUnit = 1;
     options.xDensity = std::clamp(static_cast<int>(source.Header().biXPelsPerMeter * 0.0254), 0, 65535);
     options.yDensity = std::clamp(static_cast<int>(source.Header().biYPelsPerMeter * 0.0254), 0, 65535);
+    if (embedder)
+        options.mcuVisitor = [embedder](JBLOCKROW* blocks) {
+            std::array<Block, 4> tile = LumaOfMcu(blocks);
+            if (embedder->EmbedMcu(tile))
+                for (int i = 0; i < 4; ++i)
+                    std::copy(tile[i].begin(), tile[i].end(), blocks[i][0]);
+        };
     return CompressJpeg(picture, options, out) ? JpegResult::Ok : JpegResult::JpegError;
 }
 
-// The coefficients of the freshly compressed file, marked and entropy-coded
-// again: exactly the values that went to entropy coding the first time, with
-// the watermark's parities, and the same tables.
-JpegResult EmbedCoefficients(CoefficientWatermark& watermark, std::span<const std::uint8_t> plain,
-                             std::vector<std::uint8_t>& out)
-{
-    const auto s = std::make_unique<JpegSession>(1);
-    const auto tiles = std::make_unique<LumaTiles>();
-    if (setjmp(s->Jump()))
-        return JpegResult::JpegError;
-    jpeg_decompress_struct& d = s->Decompress();
-    jpeg_compress_struct& c = s->Compress();
-    s->ReadFrom(plain);
-    jpeg_read_header(&d, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
-    tiles->Attach(reinterpret_cast<j_common_ptr>(&d), &d.comp_info[0], arrays[0]);
-    for (JDIMENSION ty = 0; ty < tiles->Down(); ++ty) {
-        tiles->LoadRow(ty);
-        for (JDIMENSION tx = 0; tx < tiles->Across(); ++tx) {
-            std::array<Block, 4> tile = tiles->Tile(tx);
-            if (watermark.EmbedMcu(tile))
-                tiles->PutTile(tx, tile);
-        }
-        tiles->StoreRow(ty);
-    }
-    s->WriteToMemory();
-    jpeg_copy_critical_parameters(&d, &c);
-    c.density_unit = d.density_unit;
-    c.X_density = d.X_density;
-    c.Y_density = d.Y_density;
-    jpeg_write_coefficients(&c, arrays);
-    jpeg_finish_compress(&c);
-    jpeg_finish_decompress(&d);
-    const std::span<const std::uint8_t> written = s->Written();
-    out.assign(written.begin(), written.end());
-    return JpegResult::Ok;
-}
-
-void ApplyFlags(JpegImage& image, JpegVerifyReport& report, int tileX, int tileY, JDIMENSION tilesAcross,
-                bool countOnly)
+// Counts (and unless countOnly marks) the pixels of flagged tiles, a tile's
+// span of a row at a time.
+void ApplyFlags(JpegImage& image, JpegVerifyReport& report, const TileLayout& layout, bool countOnly)
 {
     const int bytes = image.BitCount() / 8;
     for (int y = 0; y < image.Height(); ++y) {
         std::uint8_t* row = image.Row(y);
-        const std::size_t base = static_cast<std::size_t>(y / tileY) * tilesAcross;
-        for (int x = 0; x < image.Width(); ++x) {
-            const std::size_t index = base + static_cast<std::size_t>(x / tileX);
+        const std::size_t base = static_cast<std::size_t>(y / layout.pixelsY) * layout.across;
+        for (JDIMENSION tx = 0; tx < layout.across; ++tx) {
+            const std::size_t index = base + tx;
             if (index >= report.mcuFlags.size() || !report.mcuFlags[index])
                 continue;
-            ++report.tamperedPixels;
+            const int x0 = static_cast<int>(tx) * layout.pixelsX;
+            const int x1 = std::min(image.Width(), x0 + layout.pixelsX);
+            if (x0 >= x1)
+                continue;
+            report.tamperedPixels += static_cast<std::uint64_t>(x1 - x0);
             if (!countOnly)
-                for (int b = 0; b < bytes; ++b)
-                    row[x * bytes + b] |= 0x80;
+                for (int i = x0 * bytes; i < x1 * bytes; ++i)
+                    row[i] |= 0x80;
         }
     }
     const std::uint64_t total = static_cast<std::uint64_t>(image.Width()) * static_cast<std::uint64_t>(image.Height());
@@ -360,21 +349,26 @@ JpegResult ReadCore(JpegImage* target, CoefficientWatermark& watermark, std::spa
     if (percent)
         *percent = 0;
     int components = 0;
-    JpegResult result = DecodePixels(*target, file, name, options, components);
-    if (result != JpegResult::Ok || !verify || components != 3)
+    TileLayout layout;
+    bool verified = false;
+    JpegResult result =
+        DecodePixels(*target, file, name, options, components, verify ? &watermark : nullptr, r, layout, verified);
+    if (result != JpegResult::Ok || !verify || components != 3) {
+        r = JpegVerifyReport{};
         return result;   // a grey picture carries no watermark: nothing flagged, not checked
-    int tileX = 16, tileY = 16;
-    JDIMENSION tilesAcross = 0;
-    result = VerifyCoefficients(watermark, file, options, r, tileX, tileY, tilesAcross);
-    if (result != JpegResult::Ok) {
-        target->Free();
-        return result;
+    }
+    if (!verified) {
+        result = VerifyCoefficients(watermark, file, options, r, layout);
+        if (result != JpegResult::Ok) {
+            target->Free();
+            return result;
+        }
     }
     r.checked = true;
-    r.mcusAcross = tilesAcross;
-    r.mcuWidth = tileX;
-    r.mcuHeight = tileY;
-    ApplyFlags(*target, r, tileX, tileY, tilesAcross, countOnly);
+    r.mcusAcross = layout.across;
+    r.mcuWidth = layout.pixelsX;
+    r.mcuHeight = layout.pixelsY;
+    ApplyFlags(*target, r, layout, countOnly);
     if (percent)
         *percent = r.percent;
     return JpegResult::Ok;
@@ -427,11 +421,7 @@ JpegResult WriteJpegStill(const JpegImage* source, CoefficientWatermark& waterma
         watermark.Switch(CoefficientWatermark::Mode::Embed, key);
     try {
         // Only 3-component pictures have the four luminance blocks an MCU needs.
-        if (!embed || source->BitCount() != 24)
-            return Compress(*source, quality, out);
-        std::vector<std::uint8_t> plain;
-        const JpegResult result = Compress(*source, quality, plain);
-        return result != JpegResult::Ok ? result : EmbedCoefficients(watermark, plain, out);
+        return Compress(*source, quality, out, embed && source->BitCount() == 24 ? &watermark : nullptr);
     } catch (const std::bad_alloc&) {
         out.clear();
         return JpegResult::TooLarge;

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include <jerror.h>
+// The entropy coder's module interface, which the MCU visitors wrap.
+#include <jpegint.h>
 
 namespace orvel {
 
@@ -40,6 +42,37 @@ void JpegSession::EmitMessage(j_common_ptr info, int level)
 }
 
 void JpegSession::OutputMessage(j_common_ptr) {}
+
+void JpegSession::VisitCompressedMcus(McuVisitor visitor)
+{
+    m_visitor = std::move(visitor);
+    m_encodeMcu = m_compress.entropy->encode_mcu;
+    m_compress.entropy->encode_mcu = EncodeMcu;
+}
+
+void JpegSession::VisitDecodedMcus(McuVisitor visitor)
+{
+    m_visitor = std::move(visitor);
+    m_decodeMcu = m_decompress.entropy->decode_mcu;
+    m_decompress.entropy->decode_mcu = DecodeMcu;
+}
+
+boolean JpegSession::EncodeMcu(j_compress_ptr info, JBLOCKROW* blocks)
+{
+    JpegSession& s = Of(reinterpret_cast<j_common_ptr>(info));
+    s.m_visitor(blocks);
+    return s.m_encodeMcu(info, blocks);
+}
+
+// A memory source never suspends, so every call decodes a whole MCU.
+boolean JpegSession::DecodeMcu(j_decompress_ptr info, JBLOCKROW* blocks)
+{
+    JpegSession& s = Of(reinterpret_cast<j_common_ptr>(info));
+    if (!s.m_decodeMcu(info, blocks))
+        return FALSE;
+    s.m_visitor(blocks);
+    return TRUE;
+}
 
 jpeg_decompress_struct& JpegSession::Decompress()
 {
@@ -95,6 +128,8 @@ bool CompressJpeg(const JpegPicture& picture, const JpegCompressOptions& options
         c.Y_density = static_cast<UINT16>(options.yDensity);
     }
     jpeg_start_compress(&c, TRUE);
+    if (options.mcuVisitor)
+        s->VisitCompressedMcus(options.mcuVisitor);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(picture.row(static_cast<int>(c.next_scanline)));
         jpeg_write_scanlines(&c, &row, 1);

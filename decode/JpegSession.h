@@ -54,11 +54,25 @@ public:
     // Warnings libjpeg gave (a slightly damaged file still decodes).
     long Warnings() const { return m_error.num_warnings; }
 
+    // The quantised coefficient blocks of each MCU, in file order, as entropy
+    // coding sees them: a compression's visitor sees them before they are
+    // coded and may change them; a decompression's sees them once decoded.
+    // This lets the coefficient watermark ride along the pass that codes the
+    // pixels instead of coding the file a second time. Install it after
+    // jpeg_start_compress (one pass: no optimised tables) or after
+    // jpeg_start_decompress of a file with a single scan; the visitor must
+    // not throw.
+    using McuVisitor = std::function<void(JBLOCKROW* blocks)>;
+    void VisitCompressedMcus(McuVisitor visitor);
+    void VisitDecodedMcus(McuVisitor visitor);
+
 private:
     static void ErrorExit(j_common_ptr info);
     static void EmitMessage(j_common_ptr info, int level);
     static void OutputMessage(j_common_ptr info);
     static JpegSession& Of(j_common_ptr info);
+    static boolean EncodeMcu(j_compress_ptr info, JBLOCKROW* blocks);
+    static boolean DecodeMcu(j_decompress_ptr info, JBLOCKROW* blocks);
 
     jpeg_error_mgr m_error{};
     std::jmp_buf m_jump{};
@@ -70,6 +84,9 @@ private:
     bool m_haveCompress = false;
     unsigned char* m_outBuffer = nullptr;   // jpeg_mem_dest's, freed with free
     unsigned long m_outSize = 0;
+    McuVisitor m_visitor;
+    boolean (*m_encodeMcu)(j_compress_ptr, JBLOCKROW*) = nullptr;   // the entropy coder's own
+    boolean (*m_decodeMcu)(j_decompress_ptr, JBLOCKROW*) = nullptr;
 };
 
 // A picture for CompressJpeg: rows top first, each as libjpeg reads it for
@@ -87,6 +104,10 @@ struct JpegCompressOptions {
     bool fullChroma = false;      // every component sampled 1 x 1 (default: luma 2 x 2)
     int densityUnit = 0;          // 1: dots per inch, 2: per centimetre
     int xDensity = 1, yDensity = 1;
+    // Sees (and may change) each MCU's quantised blocks before they are coded:
+    // luma blocks first, top-left, top-right, bottom-left, bottom-right with
+    // the default sampling.
+    JpegSession::McuVisitor mcuVisitor;
 };
 
 // A baseline JPEG file of the picture; false when libjpeg fails.

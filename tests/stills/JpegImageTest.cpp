@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "decode/CoefficientWatermark.h"
@@ -49,9 +51,10 @@ JpegVerifyReport Check(const Bytes& file, std::uint8_t key = kKey, JpegImage* in
     return report;
 }
 
-// Changes one quantised coefficient of the luma block (bx, by) and entropy-codes
-// the file again: a change of the picture that touches nothing else.
-Bytes EditCoefficient(const Bytes& file, int bx, int by, int index, int delta)
+// Decodes the file's quantised coefficients, lets edit change them and
+// entropy-codes them again with the same quantisation (progressive on request).
+Bytes Recode(const Bytes& file, const std::function<void(j_decompress_ptr, jvirt_barray_ptr*)>& edit,
+             bool progressive = false)
 {
     const auto s = std::make_unique<JpegSession>();
     if (setjmp(s->Jump())) {
@@ -63,14 +66,52 @@ Bytes EditCoefficient(const Bytes& file, int bx, int by, int index, int delta)
     s->ReadFrom(file);
     jpeg_read_header(&d, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
-    JBLOCKARRAY row = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[0], by, 1, TRUE);
-    row[0][bx][index] = static_cast<JCOEF>(row[0][bx][index] + delta);
+    edit(&d, arrays);
     s->WriteToMemory();
     jpeg_copy_critical_parameters(&d, &c);
+    c.density_unit = d.density_unit;
+    c.X_density = d.X_density;
+    c.Y_density = d.Y_density;
+    if (progressive)
+        jpeg_simple_progression(&c);
     jpeg_write_coefficients(&c, arrays);
     jpeg_finish_compress(&c);
     jpeg_finish_decompress(&d);
     return Bytes(s->Written().begin(), s->Written().end());
+}
+
+// Changes one quantised coefficient of the luma block (bx, by) and entropy-codes
+// the file again: a change of the picture that touches nothing else.
+Bytes EditCoefficient(const Bytes& file, int bx, int by, int index, int delta)
+{
+    return Recode(file, [&](j_decompress_ptr d, jvirt_barray_ptr* arrays) {
+        JBLOCKARRAY row = (*d->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(d), arrays[0], by, 1, TRUE);
+        row[0][bx][index] = static_cast<JCOEF>(row[0][bx][index] + delta);
+    });
+}
+
+// The mark put on a finished file the long way: every 2 x 2 group of luma
+// blocks (padding blocks included) of the file's coefficient array in turn.
+Bytes MarkCoefficients(const Bytes& plain, std::uint8_t key)
+{
+    CoefficientWatermark wm;
+    wm.Switch(CoefficientWatermark::Mode::Embed, key);
+    return Recode(plain, [&](j_decompress_ptr d, jvirt_barray_ptr* arrays) {
+        const jpeg_component_info& luma = d->comp_info[0];
+        const JDIMENSION across = (luma.width_in_blocks + 1) / 2, down = (luma.height_in_blocks + 1) / 2;
+        const auto common = reinterpret_cast<j_common_ptr>(d);
+        for (JDIMENSION ty = 0; ty < down; ++ty) {
+            JBLOCKARRAY rows = (*d->mem->access_virt_barray)(common, arrays[0], 2 * ty, 2, TRUE);
+            for (JDIMENSION tx = 0; tx < across; ++tx) {
+                std::array<CoefficientWatermark::Block, 4> tile;
+                for (int i = 0; i < 4; ++i)
+                    std::copy_n(rows[i >> 1][2 * tx + (i & 1)], 64, tile[i].begin());
+                if (wm.EmbedMcu(tile))
+                    for (int i = 0; i < 4; ++i)
+                        std::copy(tile[i].begin(), tile[i].end(), rows[i >> 1][2 * tx + (i & 1)]);
+            }
+        }
+    });
 }
 
 TEST(JpegImage, AllocationIsBottomUpWithPaddedRows)
@@ -105,6 +146,35 @@ TEST(JpegImage, UnchangedWatermarkedFileVerifiesIntact)
             EXPECT_GT(r.carryingMcus, r.mcus * 9 / 10) << w << "x" << h;
         }
     }
+}
+
+TEST(JpegImage, WrittenMarkEqualsMarkingTheCoefficientsOfThePlainFile)
+{
+    // The mark is put on while the picture is compressed; the file must be
+    // byte for byte the plain compression with its coefficients marked after.
+    for (const auto& [w, h] : {std::pair{720, 576}, {33, 17}, {8, 8}, {100, 100}}) {
+        const JpegImage image = Picture(w, h);
+        EXPECT_EQ(Write(image, true), MarkCoefficients(Write(image, false), kKey)) << w << "x" << h;
+    }
+}
+
+TEST(JpegImage, SingleScanAndProgressiveCopiesOfAFileVerifyAlike)
+{
+    // A baseline file is checked while its pixels decode, a progressive copy
+    // with the same coefficients in a pass of its own: their findings agree.
+    const int w = 160, h = 128;
+    const Bytes edited = EditCoefficient(Write(Picture(w, h), true), 5, 3, 0, 1);
+    const Bytes progressive = Recode(edited, [](j_decompress_ptr, jvirt_barray_ptr*) {}, true);
+    JpegImage fromBaseline, fromProgressive;
+    const JpegVerifyReport a = Check(edited, kKey, &fromBaseline, false);
+    const JpegVerifyReport b = Check(progressive, kKey, &fromProgressive, false);
+    EXPECT_EQ(a.tamperedMcus, 1u);
+    EXPECT_EQ(a.mcuFlags, b.mcuFlags);
+    EXPECT_EQ(a.carryingMcus, b.carryingMcus);
+    EXPECT_EQ(a.tamperedPixels, b.tamperedPixels);
+    EXPECT_EQ(a.mcusAcross, b.mcusAcross);
+    EXPECT_TRUE(std::equal(fromBaseline.Pixels().begin(), fromBaseline.Pixels().end(), fromProgressive.Pixels().begin(),
+                           fromProgressive.Pixels().end()));
 }
 
 TEST(JpegImage, AnotherKeyFlagsMostCarryingMcus)
