@@ -174,7 +174,7 @@ struct PackSse2 {
 void RgbSse2(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
              std::ptrdiff_t lumaStride)
 {
-    RgbUnits<PackSse2>(r, out, outStride, luma, lumaStride);
+    RgbUnits<Sse2Ops, PackSse2>(r, out, outStride, luma, lumaStride);
 }
 
 const ColourKernels kSse2 = {Yuy2Sse2, RgbSse2, "sse2"};
@@ -196,9 +196,10 @@ const ColourKernels* ColourConvertSse2()
 
 const ColourKernels& ColourConvert()
 {
-    static const ColourKernels& chosen = UseSse2Kernels() && ColourConvertSsse3() ? *ColourConvertSsse3()
-                                         : UseSse2Kernels() && ColourConvertSse2() ? *ColourConvertSse2()
-                                                                                   : kScalar;
+    static const ColourKernels& chosen = UseSse2Kernels() && ColourConvertAvx2()    ? *ColourConvertAvx2()
+                                         : UseSse2Kernels() && ColourConvertSsse3() ? *ColourConvertSsse3()
+                                         : UseSse2Kernels() && ColourConvertSse2()  ? *ColourConvertSse2()
+                                                                                    : kScalar;
     return chosen;
 }
 

@@ -3,8 +3,8 @@
 // output formats: YUY2 (Y, chroma 1, Y, chroma 2 per pixel pair) and 24-bit
 // pixels in 16.16 fixed point through the saturation table. Both exist as a
 // plain reference and as SSE2 kernels with bit-identical results, and the
-// 24-bit one also with an SSSE3 byte-shuffle packing; ColourConvert() is the
-// single dispatch point.
+// 24-bit one also with an SSSE3 byte-shuffle packing and as an AVX2 kernel
+// (two units a step); ColourConvert() is the single dispatch point.
 
 #include <array>
 #include <cstddef>
@@ -42,6 +42,7 @@ struct ColourKernels {
 const ColourKernels& ColourConvertScalar();
 const ColourKernels* ColourConvertSse2();  // null where SSE2 is not built in
 const ColourKernels* ColourConvertSsse3();  // null where it is not built in or the processor lacks SSSE3
+const ColourKernels* ColourConvertAvx2();   // null where it is not built in or the processor lacks AVX2
 const ColourKernels& ColourConvert();      // the dispatch point
 
 // Colour constants in 16.16 fixed point.

@@ -1,5 +1,6 @@
-// Row conversion to YUY2 and 24-bit pixels: known values, and the SSE2 and
-// SSSE3 kernels bit-identical to the plain ones on random planes of many widths.
+// Row conversion to YUY2 and 24-bit pixels: known values, and the SSE2,
+// SSSE3 and AVX2 kernels bit-identical to the plain ones on random planes of
+// many widths.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct ConstantPlanes {
 std::vector<const ColourKernels*> SimdKernels()
 {
     std::vector<const ColourKernels*> simd;
-    for (const ColourKernels* k : {ColourConvertSse2(), ColourConvertSsse3()})
+    for (const ColourKernels* k : {ColourConvertSse2(), ColourConvertSsse3(), ColourConvertAvx2()})
         if (k)
             simd.push_back(k);
     return simd;
@@ -67,7 +68,9 @@ TEST(ColourConvertTest, DispatchedKernelIsScalarOnlyWhenForced)
 {
     const char* force = std::getenv("ORVEL_FORCE_SCALAR");
     const bool forced = force && std::string(force) == "1";
-    const ColourKernels* best = ColourConvertSsse3() ? ColourConvertSsse3() : ColourConvertSse2();
+    const ColourKernels* best = ColourConvertAvx2()    ? ColourConvertAvx2()
+                                : ColourConvertSsse3() ? ColourConvertSsse3()
+                                                       : ColourConvertSse2();
     if (forced || !best)
         EXPECT_EQ(&ColourConvert(), &ColourConvertScalar());
     else
