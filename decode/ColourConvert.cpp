@@ -174,7 +174,7 @@ struct PackSse2 {
 void RgbSse2(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
              std::ptrdiff_t lumaStride)
 {
-    RgbUnits<Sse2Ops, PackSse2>(r, out, outStride, luma, lumaStride);
+    RgbUnits<PackSse2>(r, out, outStride, luma, lumaStride);
 }
 
 const ColourKernels kSse2 = {Yuy2Sse2, RgbSse2, "sse2"};

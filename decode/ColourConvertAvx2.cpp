@@ -81,7 +81,7 @@ struct PackAvx2 {
 void RgbAvx2(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
              std::ptrdiff_t lumaStride)
 {
-    RgbUnits<Avx2Ops, PackAvx2>(r, out, outStride, luma, lumaStride);
+    RgbWide<Avx2Ops, PackAvx2>(r, out, outStride, luma, lumaStride);
 }
 
 }  // namespace

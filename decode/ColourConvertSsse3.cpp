@@ -7,8 +7,6 @@
 #include "decode/ColourConvert.h"
 
 #if defined(__SSSE3__)
-#include <tmmintrin.h>
-
 #include "decode/ColourConvertUnits.h"
 #endif
 
@@ -17,22 +15,10 @@ namespace orvel {
 #if defined(__SSSE3__)
 namespace {
 
-struct PackSsse3 {
-    static void Store(__m128i b, __m128i g, __m128i r, std::uint8_t* dst, bool)
-    {
-        for (int j = 0; j < 3; ++j) {
-            const __m128i o = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, InterleaveMask(j, 0)),
-                                                        _mm_shuffle_epi8(g, InterleaveMask(j, 1))),
-                                           _mm_shuffle_epi8(r, InterleaveMask(j, 2)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * j), o);
-        }
-    }
-};
-
 void RgbSsse3(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
               std::ptrdiff_t lumaStride)
 {
-    RgbUnits<Sse2Ops, PackSsse3>(r, out, outStride, luma, lumaStride);
+    RgbUnits<PackSsse3>(r, out, outStride, luma, lumaStride);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 // so the linker can never merge an SSSE3 copy into the SSE2 path.
 
 #include <emmintrin.h>
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -135,14 +138,13 @@ inline typename Ops::V Channel(typename Ops::V yHi1, typename Ops::V yLo, typena
 }
 
 // Whole units of 16 pixels: two luma block rows and 16 / D chroma samples,
-// Ops::kUnits of them a step. Whole units never need the chroma clamp
-// (16 (u + 1) <= width implies the chroma plane holds the unit's columns);
-// the rest of a row goes the plain way. Pack::Store(b, g, r, dst, rowEnd)
-// writes the step's 48 bytes a unit; rowEnd says nothing may be written past
-// them.
+// Ops::kUnits of them a step; returns the units done. Whole units never need
+// the chroma clamp (16 (u + 1) <= width implies the chroma plane holds the
+// unit's columns). Pack::Store(b, g, r, dst, rowEnd) writes the step's 48
+// bytes a unit; rowEnd says nothing may be written past them.
 template <class Ops, class Pack>
-inline void RgbUnits(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
-                     std::ptrdiff_t lumaStride)
+inline int RgbSteps(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
+                    std::ptrdiff_t lumaStride)
 {
     using V = typename Ops::V;
     const int units = r.width / 16;
@@ -185,8 +187,56 @@ inline void RgbUnits(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outSt
             Pack::Store(b, g, rr, out + k * outStride + 48 * u, u + Ops::kUnits == units && r.width == units * 16);
         }
     }
-    RgbRowsFrom(r, whole * 16, out + 48 * whole, outStride, luma, lumaStride);
+    return whole;
 }
+
+// Whole units one at a time, then the rest of a row the plain way.
+template <class Pack>
+inline void RgbUnits(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
+                     std::ptrdiff_t lumaStride)
+{
+    const int units = RgbSteps<Sse2Ops, Pack>(r, out, outStride, luma, lumaStride);
+    RgbRowsFrom(r, units * 16, out + 48 * units, outStride, luma, lumaStride);
+}
+
+// The part of a row from unit u on (u even), as a row of its own.
+inline ColourRow RowFromUnit(const ColourRow& r, int u)
+{
+    ColourRow rest = r;
+    const int chromaSamples = 16 * u / r.divisor;   // whole chroma blocks, since u is even
+    rest.luma += 2 * u * 64;
+    rest.chroma1 += chromaSamples * 8;
+    rest.chroma2 += chromaSamples * 8;
+    rest.width -= 16 * u;
+    rest.chromaWidth -= chromaSamples;
+    return rest;
+}
+
+#if defined(__SSSE3__)
+// The three planes of 16 bytes (b, g, r) interleaved into 48 bytes with nine
+// shuffles and three stores, exactly the bytes and nothing past them.
+struct PackSsse3 {
+    static void Store(__m128i b, __m128i g, __m128i r, std::uint8_t* dst, bool)
+    {
+        for (int j = 0; j < 3; ++j) {
+            const __m128i o = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, InterleaveMask(j, 0)),
+                                                        _mm_shuffle_epi8(g, InterleaveMask(j, 1))),
+                                           _mm_shuffle_epi8(r, InterleaveMask(j, 2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * j), o);
+        }
+    }
+};
+
+// A wide kernel: its steps, then the units left one at a time with the
+// SSSE3 packing, then the rest of the row the plain way.
+template <class Ops, class Pack>
+inline void RgbWide(const ColourRow& r, std::uint8_t* out, std::ptrdiff_t outStride, std::uint8_t* luma,
+                    std::ptrdiff_t lumaStride)
+{
+    const int done = RgbSteps<Ops, Pack>(r, out, outStride, luma, lumaStride);
+    RgbUnits<PackSsse3>(RowFromUnit(r, done), out + 48 * done, outStride, luma + 16 * done, lumaStride);
+}
+#endif
 
 // A vector build's kernels, where the processor has its instructions: YUY2
 // from the SSE2 set (it only interleaves bytes), 24-bit rows from Rgb.
