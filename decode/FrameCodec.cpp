@@ -1,6 +1,7 @@
 #include "decode/FrameCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/ByteReader.h"
@@ -88,7 +89,8 @@ void FrameCodec::DecodePlanes(const FrameCodecHeader& h, std::span<const std::ui
     // Once a block has read past the payload's end every later block is left
     // with zero coefficients: decoding stops cleanly, the picture stays defined.
     bool stopped = false;
-    alignas(16) std::int16_t coef[64];
+    // Zero between blocks: each block clears only the rows it wrote.
+    alignas(16) std::int16_t coef[64] = {};
 
     auto plane = [&](std::int16_t* dst, std::size_t blocks, HuffmanTableId dcId, HuffmanTableId acId,
                      CodecPlane kind, const std::int16_t* ref, const std::uint8_t* flags) {
@@ -98,18 +100,19 @@ void FrameCodec::DecodePlanes(const FrameCodecHeader& h, std::span<const std::ui
         std::int16_t predictor = 0;  // reset at the start of every plane
         for (std::size_t i = 0; i < blocks; ++i) {
             const std::int16_t* blockRef = ref && (!flags || flags[i]) ? ref + 64 * i : nullptr;
-            std::int16_t* out = dst + 64 * i;
+            std::int16_t* block = dst + 64 * i;
             if (stopped) {
-                idct.dcOnlyAdd(0, blockRef, out);
+                idct.dcOnlyAdd(0, blockRef, block);
                 continue;
             }
-            std::memset(coef, 0, sizeof coef);
             const unsigned rows = DecodeCodecBlock(bits, dc, ac, predictor, quant, coef);
             stopped = bits.PastEnd();
             if (rows)
-                idct.transformAddRows(coef, rows, blockRef, out);
+                idct.transformAddRows(coef, rows, blockRef, block);
             else
-                idct.dcOnlyAdd(coef[0], blockRef, out);
+                idct.dcOnlyAdd(coef[0], blockRef, block);
+            for (unsigned written = rows | 1; written != 0; written &= written - 1)
+                std::memset(coef + 8 * std::countr_zero(written), 0, 8 * sizeof coef[0]);
         }
     };
 

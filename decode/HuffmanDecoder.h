@@ -56,7 +56,9 @@ inline int DecodeSymbol(FrameBitReader& bits, const HuffmanDecodeTable& t)
 // Decodes one block into 'out' (natural order, zeroed by the caller),
 // dequantised with 'quant'. Returns the rows (bit r for natural row r) that
 // received AC values: 0 lets the caller take the DC-only shortcut of the
-// inverse transform, and zero rows need no row pass.
+// inverse transform, and zero rows need no row pass. Nothing outside those
+// rows and out[0] is written, so clearing them readies 'out' for the next
+// block.
 inline unsigned DecodeCodecBlock(FrameBitReader& bits, const HuffmanDecodeTable& dc, const HuffmanDecodeTable& ac,
                              std::int16_t& predictor, const std::uint16_t* quant, std::int16_t* out)
 {
