@@ -41,17 +41,24 @@ public:
     void End() override {}
 };
 
-void BM_ExportClip(benchmark::State& state)
+// The clip both export benchmarks make: the first channel, with audio, from 08:00.
+AviExportRequest ClipRequest()
 {
-    BenchBackup& backup = LargeChannel();
-    const std::string folder = (backup.Root() / "clips").string();
-    std::filesystem::create_directories(folder);
     AviExportRequest request;
     request.channel = 0;
     request.startTime = k0800;
     request.durationSeconds = kSeconds;
     request.frameRate = kFrameRate;
     request.audio = true;
+    return request;
+}
+
+void BM_ExportClip(benchmark::State& state)
+{
+    BenchBackup& backup = LargeChannel();
+    const std::string folder = (backup.Root() / "clips").string();
+    std::filesystem::create_directories(folder);
+    const AviExportRequest request = ClipRequest();
     NoProgress progress;
     int frames = 0;
     for (auto _ : state) {
@@ -115,12 +122,7 @@ void BM_ClipManifest(benchmark::State& state)
     BenchBackup& backup = LargeChannel();
     const std::string folder = (backup.Root() / "manifest").string();
     std::filesystem::create_directories(folder);
-    AviExportRequest request;
-    request.channel = 0;
-    request.startTime = k0800;
-    request.durationSeconds = kSeconds;
-    request.frameRate = kFrameRate;
-    request.audio = true;
+    const AviExportRequest request = ClipRequest();
     NoProgress progress;
     std::filesystem::remove(folder + "/clip.avi");
     const AviExportResult clip = MakeAviFile(backup.Mgr(), folder + "/clip.avi", request, progress);
