@@ -1,8 +1,8 @@
 // The 24-bit row kernel on 256-bit registers: the arithmetic of the 128-bit
 // kernels with two neighbouring units of 16 pixels side by side, one in each
 // lane (every step works lane by lane, so the bits are those of the SSE2
-// kernel), and the SSSE3 byte shuffle in both lanes. This file alone is built
-// with -mavx2; it runs only where the processor says it has AVX2.
+// kernel), then a byte placement of its own in both lanes. This file alone
+// is built with -mavx2; it runs only where the processor says it has AVX2.
 
 #include "decode/ColourConvert.h"
 
@@ -61,17 +61,49 @@ struct Avx2Ops {
     static void StoreLuma(std::uint8_t* dst, V bytes) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), bytes); }
 };
 
-// Each lane interleaved like the SSSE3 packing (lane 0: bytes A0 A1 A2 of
-// unit u, lane 1: B0 B1 B2 of unit u + 1), then stored as A0 A1, A2 B0, B1 B2.
+// Byte k of a plane lands at byte 3 k + c (c: 0 for b, 1 for g, 2 for r) of
+// the 48, and 3 k mod 16 differs for every k: one shuffle a plane puts each
+// byte at its place within whichever 16-byte output holds it, and two blends
+// an output pick the plane each byte comes from.
+struct AvxPlacement {
+    std::uint8_t shuffle[3][32];   // per plane: the source byte for each position, both lanes
+    std::uint8_t fromG[3][32];     // per output: 0x80 where the byte is green
+    std::uint8_t fromR[3][32];     // per output: 0x80 where the byte is red
+};
+
+constexpr AvxPlacement MakePlacement()
+{
+    AvxPlacement t{};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 16; ++k) {
+            const int at = (3 * k + c) % 16;
+            t.shuffle[c][at] = t.shuffle[c][16 + at] = static_cast<std::uint8_t>(k);
+        }
+    for (int j = 0; j < 3; ++j)
+        for (int p = 0; p < 32; ++p) {
+            const int plane = (16 * j + p % 16) % 3;
+            t.fromG[j][p] = plane == 1 ? 0x80 : 0;
+            t.fromR[j][p] = plane == 2 ? 0x80 : 0;
+        }
+    return t;
+}
+
+alignas(32) constexpr AvxPlacement kPlacement = MakePlacement();
+
+inline __m256i Load32(const std::uint8_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Each lane interleaved on its own (lane 0: bytes A0 A1 A2 of unit u, lane 1:
+// B0 B1 B2 of unit u + 1), then stored as A0 A1, A2 B0, B1 B2.
 struct PackAvx2 {
     static void Store(__m256i b, __m256i g, __m256i r, std::uint8_t* dst, bool)
     {
+        const __m256i bp = _mm256_shuffle_epi8(b, Load32(kPlacement.shuffle[0]));
+        const __m256i gp = _mm256_shuffle_epi8(g, Load32(kPlacement.shuffle[1]));
+        const __m256i rp = _mm256_shuffle_epi8(r, Load32(kPlacement.shuffle[2]));
         __m256i o[3];
-        for (int j = 0; j < 3; ++j) {
-            auto mask = [j](int c) { return _mm256_broadcastsi128_si256(InterleaveMask(j, c)); };
-            o[j] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, mask(0)), _mm256_shuffle_epi8(g, mask(1))),
-                                   _mm256_shuffle_epi8(r, mask(2)));
-        }
+        for (int j = 0; j < 3; ++j)
+            o[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(bp, gp, Load32(kPlacement.fromG[j])), rp,
+                                      Load32(kPlacement.fromR[j]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute2x128_si256(o[0], o[1], 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), _mm256_permute2x128_si256(o[2], o[0], 0x30));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64), _mm256_permute2x128_si256(o[1], o[2], 0x31));
