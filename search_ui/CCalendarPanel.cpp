@@ -12,6 +12,11 @@ namespace orvel {
 
 namespace mc = month_calendar;
 
+namespace {
+const QColor kMutedText(0x8b, 0x94, 0x9e);
+constexpr int kWeekdayColumn = 28;   // the weekday names' column, left of the grid
+} // namespace
+
 CCalendarPanel::CCalendarPanel(const QString& setName, CPanelHost& host, QWidget* parent, int firstCommand)
     : CSkinPanel(setName, host, parent)
 {
@@ -106,13 +111,14 @@ void CCalendarPanel::paintEvent(QPaintEvent* event)
         DrawCalendar(painter);
         return;
     }
-    // The year and month buttons still work here: the grid's place points
-    // to the calendar that shows their month.
+    // The year and month buttons still work here: the calendar's place,
+    // weekday column included, points to the calendar that shows their month.
     QFont hint(QStringLiteral("Arial"));
     hint.setPixelSize(11);
     painter.setFont(hint);
-    painter.setPen(QColor(0x8b, 0x94, 0x9e));
-    painter.drawText(RectOf(kCalendarGrid), Qt::AlignCenter | Qt::TextWordWrap, Text(texts::kCalendar));
+    painter.setPen(kMutedText);
+    painter.drawText(RectOf(kCalendarGrid).adjusted(-kWeekdayColumn, 0, 0, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                     Text(texts::kCalendar));
 }
 
 QRect CCalendarPanel::RectOf(int item) const
@@ -140,6 +146,13 @@ void CCalendarPanel::DrawCalendar(QPainter& painter) const
     QFont number(QStringLiteral("Arial"));
     number.setPixelSize(10);
     painter.setFont(number);
+    // Weekday names, Sunday first, beside the rows of the grid.
+    const QRect grid = RectOf(kCalendarGrid);
+    painter.setPen(kMutedText);
+    static constexpr const char* kWeekdays[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+    for (int row = 0; row < 7; ++row)
+        painter.drawText(QRect(grid.left() - kWeekdayColumn, grid.top() + row * mc::kPitchY, 24, mc::kCellHeight),
+                         Qt::AlignCenter, QString::fromLatin1(kWeekdays[row]));
     const std::array<mc::CellPos, 31> cells = Cells();
     const std::array<bool, 31> marks = Marks();
     const QColor cellColour(0x33, 0x33, 0x33);

@@ -4,6 +4,7 @@
 // keyboard's month steps, and the vendor-3 calendar/controls switch and
 // month calendar panel.
 
+#include <QDate>
 #include <QTest>
 
 #include "playback/ui/CAudioMgr.h"
@@ -42,6 +43,20 @@ protected:
         return {c.x + 8, c.y + 9};
     }
     void Press(CSkinButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Whether the weekday column left of the panel's grid shows any text.
+    bool WeekdayNamesShown(CCalendarPanel& panel)
+    {
+        const QImage shot = panel.grab().toImage();
+        // Day 1 lies in the grid's first column, in its weekday's row.
+        const int weekday = QDate(m_app->Current().year, m_app->Current().month, 1).dayOfWeek() % 7;
+        const month_calendar::CellPos first = panel.Cells()[0];
+        const QRect column(first.x - 28, first.y - month_calendar::kPitchY * weekday, 24, month_calendar::kPitchY * 7);
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x)
+                if (shot.pixelColor(x, y).lightness() > 100)
+                    return true;
+        return false;
+    }
     test::ScopedTz m_tz{"UTC"};
 };
 
@@ -110,6 +125,7 @@ TEST_F(CalendarPanelTest, TheCalendarIsDrawnWithItsRings)
     };
     EXPECT_TRUE(greenAt(d5.x, d5.y + 9));
     EXPECT_FALSE(greenAt(d4.x, d4.y + 9));
+    EXPECT_TRUE(WeekdayNamesShown(Search()));
 }
 
 TEST_F(CalendarPanelTest, ADayClickOpensTheDayAtMidnightWithTheFirstRecordingChannelSelected)
@@ -228,8 +244,10 @@ TEST_F(VendorThreeCalendarTest, TheSwitchShowsTheMonthCalendarWhoseDayClickOpens
     ASSERT_TRUE(Open(MakeBackup("backup", kTwoDays)));
     Press(sw->CalendarButton());
     ShowMonth(2024, 3);
-    // The search panel leaves its calendar to this panel.
+    // The search panel leaves its calendar, weekday names included, to this panel.
     EXPECT_FALSE(Search().DrawsCalendar());
+    EXPECT_FALSE(WeekdayNamesShown(Search()));
+    EXPECT_TRUE(WeekdayNamesShown(*month));
     EXPECT_FALSE(Search().DayClick(CellCentre(Search(), 5)));
     EXPECT_EQ(month->Marks()[4], true);
     Press(month->Button(CCalendarPanel::kMonthUp));
